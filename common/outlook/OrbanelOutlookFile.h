@@ -1,0 +1,55 @@
+// The suite's one door to mail data: one session of the mail session library, its logon and
+// logoff, the stores with their stamps, the store and folder tree and the address book. Every
+// call reaches the session objects late-bound, by dispatch identifier; what the engine does with
+// a store or folder once opened is the engine's (common/engine).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "platform/com/Dispatch.h"
+
+class COrbanelOutlookFile {
+public:
+    COrbanelOutlookFile();
+    // Lets go of what the object holds; it does not log off, the owner calls Logoff first.
+    virtual ~COrbanelOutlookFile();
+
+    COrbanelOutlookFile(const COrbanelOutlookFile&) = delete;
+    COrbanelOutlookFile& operator=(const COrbanelOutlookFile&) = delete;
+
+    // Starts from a fresh session object and logs it on to the default profile. False with
+    // `errorText` set to a one-line reason; on success `errorText` is untouched.
+    bool Logon(QString& errorText);
+    // Logs the session off when it reports itself logged on, then forgets it. Never fails.
+    void Logoff();
+
+    // The stamp of a store (created and saved into it when missing or already handed out in
+    // this listing); empty when the stamp property cannot be reached.
+    QString GetStoreStamp(const platform::com::DispatchRef& store);
+    // Exact, case-sensitive search of the stamps handed out in the current listing.
+    bool IsKnownStoreStamp(const QString& stamp) const;
+
+    // The folder class for a folder's default message class.
+    static QString MessageClassToFolderClass(const QString& messageClass);
+    // The index in the folder image list of a folder of that class and name.
+    static int GetFolderImage(const QString& folderClass, const QString& folderName);
+
+    // Opens the address book's selection dialog and appends the address of every picked entry
+    // to `addresses`: 1 when the dialog gave a selection (possibly empty), 0 when the address
+    // book, the dialog or any picked entry could not be read (then `addresses` is unchanged).
+    int SelectAddresses(std::uint32_t ownerWindow, QStringList& addresses);
+
+    platform::com::DispatchRef session;
+    platform::com::DispatchRef currentStore;
+    platform::com::DispatchRef currentFolder;
+    // Set by the windows that open the address book; the session's own operations do not read it.
+    std::uint32_t ownerWindow = 0;
+    // The stamps handed out since the current store listing began.
+    QStringList stampsSeen;
+    // The user's temporary folder, always ending with "/".
+    QString tempFolder;
+    QString currentFolderPath;
+    QString currentStoreStamp;
+};

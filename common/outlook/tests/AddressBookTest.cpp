@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "FakeDispatch.h"
+#include "common/outlook/OrbanelOutlookFile.h"
+
+using platform::com::DispatchRef;
+using platform::com::InvokeKind;
+using platform::com::Variant;
+
+namespace {
+
+std::shared_ptr<fake::Object> entries(const QStringList& addresses) {
+    auto collection = fake::makeObject();
+    collection->get(80, Variant::fromI4(static_cast<std::int32_t>(addresses.size())));
+    std::vector<std::shared_ptr<fake::Object>> items;
+    for (const QString& address : addresses) {
+        auto entry = fake::makeObject();
+        entry->getText(7, address);
+        items.push_back(entry);
+    }
+    collection->on(0, InvokeKind::PropertyGet, [items](const std::vector<Variant>& args) {
+        const int i = args.at(0).toI4();
+        if (i < 1 || i > static_cast<int>(items.size()))
+            throw platform::com::ComError(platform::com::DISP_E_BADINDEX);
+        return Variant::fromDispatch(DispatchRef(items[i - 1]));
+    });
+    return collection;
+}
+
+struct Book {
+    std::shared_ptr<fake::Object> session = fake::makeObject();
+    std::shared_ptr<fake::Object> addressBook = fake::makeObject();
+
+    explicit Book(const std::shared_ptr<fake::Object>& picked) {
+        session->getObject(8, fake::ref(addressBook));
+        addressBook->on(10, InvokeKind::Method, [picked](const std::vector<Variant>&) {
+            return Variant::fromDispatch(DispatchRef(picked));
+        });
+    }
+};
+
+TEST(AddressBook, AppendsEveryPickedAddressInOrderAfterTheCallersTexts) {
+    Book book(entries(
+        {QStringLiteral("a@example.org"), QStringLiteral("b@example.org"), QStringLiteral("a@example.org")}));
+    COrbanelOutlookFile outlook;
+    outlook.session = fake::ref(book.session);
+    QStringList list{QStringLiteral("kept@example.org")};
+    EXPECT_EQ(outlook.SelectAddresses(0x1234, list), 1);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("kept@example.org"), QStringLiteral("a@example.org"),
+                                 QStringLiteral("b@example.org"), QStringLiteral("a@example.org")}));
+
+    ASSERT_EQ(book.addressBook->calls().size(), 1u);
+    const auto& args = book.addressBook->calls().front().args;
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_TRUE(args[0].rawString().startsWith(QStringLiteral("Administrator; ")));
+    EXPECT_EQ(args[0].rawString().split(QStringLiteral("; ")).size(), 4);
+    EXPECT_EQ(args[1], Variant::fromString(QStringLiteral("Select allowed addresses")));
+    EXPECT_EQ(args[2], Variant::fromString(QStringLiteral("tpgaolur")));
+    EXPECT_EQ(args[3], Variant::fromString(QStringLiteral("yhythz")));
+    EXPECT_EQ(args[4], Variant::fromI4(1));
+    EXPECT_EQ(args[5], Variant::fromString(QStringLiteral("Addresses")));
+    EXPECT_EQ(args[6], Variant::fromString(QStringLiteral("yrcjfzdjhfdymfh")));
+    EXPECT_EQ(args[7], Variant::fromString(QStringLiteral("qmjxupoyifkc")));
+    EXPECT_EQ(args[8], Variant::fromI4(0x1234));
+}
+
+TEST(AddressBook, EmptySelectionSucceedsWithNothingAppended) {
+    Book book(entries({}));
+    COrbanelOutlookFile outlook;
+    outlook.session = fake::ref(book.session);
+    QStringList list{QStringLiteral("kept")};
+    EXPECT_EQ(outlook.SelectAddresses(0, list), 1);
+    EXPECT_EQ(list, QStringList{QStringLiteral("kept")});
+}
+
+struct Failure {
+    const char* name;
+    std::function<void(Book&)> breakIt;
+};
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
+class AddressBookFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(AddressBookFailure, GivesZeroAndLeavesTheListAsItWas) {
+    Book book(entries({QStringLiteral("a@example.org"), QStringLiteral("b@example.org")}));
+    GetParam().breakIt(book);
+    COrbanelOutlookFile outlook;
+    outlook.session = fake::ref(book.session);
+    QStringList list{QStringLiteral("kept")};
+    EXPECT_EQ(outlook.SelectAddresses(0, list), 0);
+    EXPECT_EQ(list, QStringList{QStringLiteral("kept")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlook, AddressBookFailure,
+    ::testing::Values(Failure{"NoSession", [](Book& b) { b.session.reset(); }},
+                      Failure{"NoAddressBook", [](Book& b) { b.session->get(8, Variant()); }},
+                      Failure{"AddressBookRaises",
+                              [](Book& b) { b.session->fail(8, InvokeKind::PropertyGet); }},
+                      Failure{"DialogRaises", [](Book& b) { b.addressBook->fail(10, InvokeKind::Method); }},
+                      Failure{"DialogGivesNothing",
+                              [](Book& b) {
+                                  b.addressBook->on(10, InvokeKind::Method,
+                                                    [](const auto&) { return Variant(); });
+                              }},
+                      Failure{"CountRaises",
+                              [](Book& b) {
+                                  auto picked = entries({});
+                                  picked->fail(80, InvokeKind::PropertyGet);
+                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
+                                      return Variant::fromDispatch(DispatchRef(picked));
+                                  });
+                              }},
+                      Failure{"SecondEntryMissing",
+                              [](Book& b) {
+                                  auto picked = entries({QStringLiteral("a@example.org")});
+                                  picked->get(80, Variant::fromI4(2));
+                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
+                                      return Variant::fromDispatch(DispatchRef(picked));
+                                  });
+                              }},
+                      Failure{"EntryAddressRaises",
+                              [](Book& b) {
+                                  auto picked = fake::makeObject();
+                                  auto entry = fake::makeObject();
+                                  entry->fail(7, InvokeKind::PropertyGet);
+                                  picked->get(80, Variant::fromI4(1)).getObject(0, fake::ref(entry));
+                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
+                                      return Variant::fromDispatch(DispatchRef(picked));
+                                  });
+                              }}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+}  // namespace

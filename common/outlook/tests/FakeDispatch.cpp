@@ -1,0 +1,97 @@
+#include "FakeDispatch.h"
+
+namespace fake {
+
+using platform::com::ComError;
+
+Object& Object::on(DISPID id, InvokeKind kind, Handler handler) {
+    m_handlers[{id, kind}] = std::move(handler);
+    return *this;
+}
+
+Object& Object::get(DISPID id, Variant value) {
+    return on(id, InvokeKind::PropertyGet, [value](const std::vector<Variant>&) { return value; });
+}
+
+Object& Object::fail(DISPID id, InvokeKind kind, platform::com::HRESULT code) {
+    return on(id, kind, [code](const std::vector<Variant>&) -> Variant { throw ComError(code); });
+}
+
+Variant Object::invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) {
+    m_calls.push_back({id, kind, args});
+    auto it = m_handlers.find({id, kind});
+    if (it == m_handlers.end()) throw ComError(platform::com::DISP_E_MEMBERNOTFOUND);
+    return it->second(args);
+}
+
+int Object::callCount(DISPID id, InvokeKind kind) const {
+    int n = 0;
+    for (const Call& call : m_calls) n += (call.id == id && call.kind == kind) ? 1 : 0;
+    return n;
+}
+
+std::shared_ptr<Object> makeObject() { return std::make_shared<Object>(); }
+
+std::shared_ptr<Store> makeStore(const QString& stamp) {
+    auto store = std::make_shared<Store>();
+    store->object = makeObject();
+    store->stamp = stamp;
+    std::weak_ptr<Store> weak = store;
+    store->object->on(2, InvokeKind::Method,
+                      [](const std::vector<Variant>&) { return Variant::fromI4(0x8123 << 16); });
+    store->object->on(3, InvokeKind::PropertyGet, [weak](const std::vector<Variant>& args) {
+        auto s = weak.lock();
+        if (args.size() != 1 || args[0].toI4() != ((0x8123 << 16) | 0x1F) || s->stamp.isEmpty())
+            return Variant();
+        return Variant::fromString(s->stamp);
+    });
+    store->object->on(3, InvokeKind::PropertyPut, [weak](const std::vector<Variant>& args) {
+        auto s = weak.lock();
+        if (args.size() != 2 || args[0].toI4() != ((0x8123 << 16) | 0x1F))
+            throw ComError(platform::com::E_INVALIDARG);
+        s->stamp = args[1].toString();
+        ++s->writes;
+        return Variant();
+    });
+    store->object->on(6, InvokeKind::Method, [weak](const std::vector<Variant>&) {
+        ++weak.lock()->saves;
+        return Variant();
+    });
+    return store;
+}
+
+std::shared_ptr<Object> makeFolderCollection(std::vector<std::shared_ptr<Object>> members) {
+    auto collection = makeObject();
+    auto cursor = std::make_shared<std::size_t>(0);
+    auto list = std::make_shared<std::vector<std::shared_ptr<Object>>>(std::move(members));
+    collection->on(5, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
+        *cursor = 0;
+        if (list->empty()) return Variant();
+        return Variant::fromDispatch(DispatchRef((*list)[0]));
+    });
+    collection->on(7, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
+        if (++*cursor >= list->size()) return Variant();
+        return Variant::fromDispatch(DispatchRef((*list)[*cursor]));
+    });
+    return collection;
+}
+
+std::shared_ptr<Object> makeFolder(const FolderSpec& spec, const QString& parentPath,
+                                   const QString& storeName) {
+    const QString path = parentPath + QLatin1Char('\\') + spec.name;
+    auto folder = makeObject();
+    folder->getText(0, spec.name)
+        .getText(7, spec.messageClass)
+        .getText(9, QStringLiteral("F:") + path)
+        .getText(12, QStringLiteral("S:") + storeName)
+        .getText(0x60040001, path);
+    std::vector<std::shared_ptr<Object>> children;
+    for (const FolderSpec& child : spec.children) children.push_back(makeFolder(child, path, storeName));
+    // A fresh collection per fetch, each with its own cursor.
+    folder->on(0x12, InvokeKind::PropertyGet, [children](const std::vector<Variant>&) {
+        return Variant::fromDispatch(DispatchRef(makeFolderCollection(children)));
+    });
+    return folder;
+}
+
+}  // namespace fake
