@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlite3-dev libgmime-3.0-dev zlib1g-dev
   libgtest-dev googletest
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
   python3 zip unzip
 )
 
