@@ -84,13 +84,6 @@ QString LeftUnits(const QString& text, qsizetype count)
     return text.left(count);
 }
 
-void TrimTrailingWhiteSpace(QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace()) --end;
-    text.truncate(end);
-}
-
 QString GuardDotName(const QString& name)
 {
     if (name == QLatin1String(".") || name == QLatin1String("..")) return kEmptyValueText;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "common/rules/RuleRecord.h"  // TrimTrailingWhiteSpace
+
 // Removes carriage returns, tabs, line feeds and / * ? < > | : \ " and then the white space at
 // both ends.
 void RemoveReservedChars(QString& text);
@@ -40,8 +42,6 @@ SplitName SplitAtLastDot(const QString& fileName);
 // The first `count` UTF-16 units of the text, one less when the cut would split a surrogate
 // pair (a lone half cannot be written as a file name).
 QString LeftUnits(const QString& text, qsizetype count);
-
-void TrimTrailingWhiteSpace(QString& text);
 
 // A final file or entry name that the file system would read as the folder itself or its
 // parent ("." or "..") becomes "{_}".
