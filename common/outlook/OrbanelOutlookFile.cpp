@@ -21,10 +21,19 @@ constexpr platform::com::DISPID kSessionLoggedOn = 2;
 constexpr platform::com::DISPID kSessionLogon = 4;
 constexpr platform::com::DISPID kSessionAddressBook = 8;
 constexpr platform::com::DISPID kSessionLogoff = 18;
+constexpr platform::com::DISPID kSessionStores = 6;
+// Stores collection.
+constexpr platform::com::DISPID kStoresCount = 2;
+constexpr platform::com::DISPID kStoresItem = 0;
 // Store members.
 constexpr platform::com::DISPID kStoreGetIDsFromNames = 2;
 constexpr platform::com::DISPID kStoreFields = 3;
 constexpr platform::com::DISPID kStoreSave = 6;
+constexpr platform::com::DISPID kStoreRootFolder = 0x68;
+// Folder and folders collection.
+constexpr platform::com::DISPID kFolderFolders = 0x12;
+constexpr platform::com::DISPID kFoldersGetFirst = 5;
+constexpr platform::com::DISPID kFoldersGetNext = 7;
 // Address book and its selection.
 constexpr platform::com::DISPID kAddressBookShowAddressBook = 10;
 constexpr platform::com::DISPID kEntriesCount = 80;
@@ -36,6 +45,37 @@ QString systemTempFolder() {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
     return cache + QStringLiteral("/tavrin/tmp");
+}
+
+QString withoutLeadingBackslashes(QString path) {
+    qsizetype n = 0;
+    while (n < path.size() && path.at(n) == QLatin1Char('\\')) ++n;
+    return path.mid(n);
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    return text;
+}
+
+ST_TREE_STORE_PATH_DEAILS treeRecord(const QString& stamp, const QString& path, const QString& storeEntryId,
+                                     const QString& folderEntryId, platform::ui::HTREEITEM item) {
+    ST_TREE_STORE_PATH_DEAILS record;
+    record.storeStamp = stamp;
+    record.folderPath = path;
+    record.storeEntryId = withoutTrailingBlanks(storeEntryId);
+    record.folderEntryId = withoutTrailingBlanks(folderEntryId);
+    record.checkState = 0;
+    record.treeItem = item;
+    return record;
+}
+
+platform::ui::HTREEITEM insertItem(platform::ui::TreeCtrl& tree, const QString& text, int image,
+                                   platform::ui::HTREEITEM parent) {
+    platform::ui::HTREEITEM item =
+        tree.InsertItem(text, image, image, parent ? parent : platform::ui::TVI_ROOT, platform::ui::TVI_LAST);
+    tree.SetItemData(item, reinterpret_cast<quintptr>(item));
+    return item;
 }
 
 }  // namespace
@@ -143,6 +183,131 @@ QString COrbanelOutlookFile::GetStoreStamp(const DispatchRef& store) {
 
 bool COrbanelOutlookFile::IsKnownStoreStamp(const QString& stamp) const {
     return stampsSeen.contains(stamp, Qt::CaseSensitive);
+}
+
+bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeRecordList* records) {
+    stampsSeen.clear();
+
+    bool loggedOn = false;
+    try {
+        session.getProperty(kSessionLoggedOn, loggedOn);
+    } catch (const ComError&) {
+        loggedOn = false;
+    }
+    if (!loggedOn) {
+        QString ignored;
+        if (!Logon(ignored)) return false;
+    }
+
+    DispatchRef stores;
+    std::int32_t count = 0;
+    try {
+        session.getProperty(kSessionStores, stores);
+        if (stores.isNull()) return true;
+        stores.getProperty(kStoresCount, count);
+    } catch (const ComError&) {
+        return false;
+    }
+
+    for (std::int32_t i = 1; i <= count; ++i) {
+        try {
+            stores.getProperty(kStoresItem, currentStore, {Variant::fromI4(i)});
+        } catch (const ComError&) {
+            continue;
+        }
+        currentStoreStamp.clear();
+        if (!currentStore.isNull()) currentStoreStamp = GetStoreStamp(currentStore);
+
+        DispatchRef root;
+        try {
+            currentStore.getProperty(kStoreRootFolder, root);
+        } catch (const ComError&) {
+            root.release();
+        }
+        if (!root.isNull()) {
+            QString path, storeEntryId, folderEntryId, displayName;
+            bool readable = true;
+            try {
+                path = withoutLeadingBackslashes(CRdoDispatch::GetFolderPath(root));
+                storeEntryId = CRdoDispatch::GetString12(root);
+                folderEntryId = CRdoDispatch::GetString9(root);
+                displayName = CRdoDispatch::GetString10(currentStore);
+            } catch (const ComError&) {
+                readable = false;
+            }
+            if (readable) {
+                platform::ui::HTREEITEM item = insertItem(tree, displayName, 0, nullptr);
+                if (records)
+                    records->push_back(
+                        treeRecord(currentStoreStamp, path, storeEntryId, folderEntryId, item));
+                try {
+                    AddSubFolders(root, item, &tree, records, 0);
+                } catch (const ComError&) {
+                    // The store's walk ends here; what was listed of it stays.
+                }
+            }
+        }
+        currentStore.release();
+    }
+    return true;
+}
+
+bool COrbanelOutlookFile::AddSubFolders(const DispatchRef& folder, platform::ui::HTREEITEM parentItem,
+                                        platform::ui::TreeCtrl* tree, StoreTreeRecordList* records,
+                                        int level) {
+    DispatchRef folders;
+    try {
+        folder.getProperty(kFolderFolders, folders);
+    } catch (const ComError&) {
+        return false;
+    }
+    if (folders.isNull()) return false;
+
+    DispatchRef current;
+    try {
+        Variant first;
+        folders.invoke(kFoldersGetFirst, InvokeKind::Method, {}, first);
+        current = first.toDispatch();
+    } catch (const ComError&) {
+        current.release();
+    }
+    while (!current.isNull()) {
+        QString name, messageClass;
+        bool readable = true;
+        try {
+            name = CRdoDispatch::GetString0(current);
+            messageClass = CRdoDispatch::GetString7(current);
+        } catch (const ComError&) {
+            readable = false;
+        }
+
+        platform::ui::HTREEITEM item = nullptr;
+        if (readable && tree) {
+            const QString folderClass = MessageClassToFolderClass(messageClass);
+            // Below the top level only the folder's kind decides: a nested "Inbox" is a plain
+            // mail folder.
+            const bool nestedMail = level > 0 && folderClass.contains(QLatin1String("IPF.Note"));
+            const int image = GetFolderImage(folderClass, nestedMail ? QString() : name);
+            // Read whole before the item is made, so that no item goes without its record.
+            const QString path = withoutLeadingBackslashes(CRdoDispatch::GetFolderPath(current));
+            const QString storeEntryId = CRdoDispatch::GetString12(current);
+            const QString folderEntryId = CRdoDispatch::GetString9(current);
+            item = insertItem(*tree, name, image, parentItem);
+            if (records)
+                records->push_back(treeRecord(currentStoreStamp, path, storeEntryId, folderEntryId, item));
+        }
+
+        AddSubFolders(current, item, tree, records, 10);
+
+        Variant next;
+        try {
+            folders.invoke(kFoldersGetNext, InvokeKind::Method, {}, next);
+            current = next.toDispatch();
+        } catch (const ComError&) {
+            break;
+        }
+    }
+    return true;
 }
 
 QString COrbanelOutlookFile::MessageClassToFolderClass(const QString& messageClass) {

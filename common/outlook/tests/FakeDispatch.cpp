@@ -76,22 +76,37 @@ std::shared_ptr<Object> makeFolderCollection(std::vector<std::shared_ptr<Object>
     return collection;
 }
 
-std::shared_ptr<Object> makeFolder(const FolderSpec& spec, const QString& parentPath,
-                                   const QString& storeName) {
-    const QString path = parentPath + QLatin1Char('\\') + spec.name;
+namespace {
+std::shared_ptr<Object> folderObject(const QString& name, const QString& messageClass, const QString& path,
+                                     const QString& storeName,
+                                     std::vector<std::shared_ptr<Object>> children) {
     auto folder = makeObject();
-    folder->getText(0, spec.name)
-        .getText(7, spec.messageClass)
-        .getText(9, QStringLiteral("F:") + path)
-        .getText(12, QStringLiteral("S:") + storeName)
+    folder->getText(0, name)
+        .getText(7, messageClass)
+        .getText(9, QStringLiteral("F:") + path + QStringLiteral("  "))
+        .getText(12, QStringLiteral("S:") + storeName + QStringLiteral("  "))
         .getText(0x60040001, path);
-    std::vector<std::shared_ptr<Object>> children;
-    for (const FolderSpec& child : spec.children) children.push_back(makeFolder(child, path, storeName));
     // A fresh collection per fetch, each with its own cursor.
     folder->on(0x12, InvokeKind::PropertyGet, [children](const std::vector<Variant>&) {
         return Variant::fromDispatch(DispatchRef(makeFolderCollection(children)));
     });
     return folder;
+}
+}  // namespace
+
+std::shared_ptr<Object> makeFolder(const FolderSpec& spec, const QString& parentPath,
+                                   const QString& storeName) {
+    const QString path = parentPath + QLatin1Char('\\') + spec.name;
+    std::vector<std::shared_ptr<Object>> children;
+    for (const FolderSpec& child : spec.children) children.push_back(makeFolder(child, path, storeName));
+    return folderObject(spec.name, spec.messageClass, path, storeName, std::move(children));
+}
+
+std::shared_ptr<Object> makeRootFolder(const QString& storeName, const std::vector<FolderSpec>& folders) {
+    const QString path = QStringLiteral("\\\\") + storeName;
+    std::vector<std::shared_ptr<Object>> children;
+    for (const FolderSpec& child : folders) children.push_back(makeFolder(child, path, storeName));
+    return folderObject(QString(), QString(), path, storeName, std::move(children));
 }
 
 }  // namespace fake

@@ -62,12 +62,15 @@ std::shared_ptr<Store> makeStore(const QString& stamp = {});
 struct FolderSpec {
     QString name;
     QString messageClass = QStringLiteral("IPM.Note");
-    std::vector<FolderSpec> children;
+    std::vector<FolderSpec> children = {};
 };
-// Builds the folder objects below a store named `storeName`; paths are "\\" + store + names,
-// entry identifiers are "F:" + path and the store identifier is "S:" + store.
+// Builds the folder objects below a store named `storeName`: paths are "\\" + store + "\" +
+// names, entry identifiers "F:" + path and the store identifier "S:" + store, each followed by
+// two blanks, as the session library pads them.
 std::shared_ptr<Object> makeFolder(const FolderSpec& spec, const QString& parentPath,
                                    const QString& storeName);
+// A store's root folder (path "\\" + store) with the given folders below it.
+std::shared_ptr<Object> makeRootFolder(const QString& storeName, const std::vector<FolderSpec>& folders);
 std::shared_ptr<Object> makeFolderCollection(std::vector<std::shared_ptr<Object>> members);
 
 }  // namespace fake
