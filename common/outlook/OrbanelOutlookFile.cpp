@@ -1,9 +1,9 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 
-#include <QDir>
 #include <QUuid>
 
 #include "common/outlook/RdoDispatch.h"
+#include "platform/win/Folders.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
@@ -41,12 +41,6 @@ constexpr platform::com::DISPID kEntriesItem = 0;
 
 constexpr std::int32_t kUnicodeType = 0x1F;
 
-QString systemTempFolder() {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-    return cache + QStringLiteral("/tavrin/tmp");
-}
-
 QString withoutLeadingBackslashes(QString path) {
     qsizetype n = 0;
     while (n < path.size() && path.at(n) == QLatin1Char('\\')) ++n;
@@ -80,8 +74,9 @@ platform::ui::HTREEITEM insertItem(platform::ui::TreeCtrl& tree, const QString& 
 
 }  // namespace
 
-COrbanelOutlookFile::COrbanelOutlookFile() : tempFolder(systemTempFolder()) {
-    if (!tempFolder.endsWith(QLatin1Char('/'))) tempFolder += QLatin1Char('/');
+COrbanelOutlookFile::COrbanelOutlookFile() : tempFolder(platform::win::GetTempPath()) {
+    // No folder at all stays empty: a lone "/" would name the shared root instead.
+    if (!tempFolder.isEmpty() && !tempFolder.endsWith(QLatin1Char('/'))) tempFolder += QLatin1Char('/');
 }
 
 COrbanelOutlookFile::~COrbanelOutlookFile() {
@@ -349,7 +344,7 @@ int COrbanelOutlookFile::GetFolderImage(const QString& folderClass, const QStrin
     return 10;
 }
 
-int COrbanelOutlookFile::SelectAddresses(std::uint32_t owner, QStringList& addresses) {
+int COrbanelOutlookFile::SelectAddresses(platform::win::HWND owner, QStringList& addresses) {
     DispatchRef addressBook;
     DispatchRef picked;
     try {
@@ -363,8 +358,7 @@ int COrbanelOutlookFile::SelectAddresses(std::uint32_t owner, QStringList& addre
              Variant::fromString(QStringLiteral("tpgaolur")), Variant::fromString(QStringLiteral("yhythz")),
              Variant::fromI4(1), Variant::fromString(QStringLiteral("Addresses")),
              Variant::fromString(QStringLiteral("yrcjfzdjhfdymfh")),
-             Variant::fromString(QStringLiteral("qmjxupoyifkc")),
-             Variant::fromI4(static_cast<std::int32_t>(owner))},
+             Variant::fromString(QStringLiteral("qmjxupoyifkc")), Variant::fromI4(owner)},
             result);
         picked = result.toDispatch();
     } catch (const ComError&) {

@@ -12,6 +12,7 @@
 #include "common/rules/RuleRecord.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/win/WinTypes.h"
 
 // The node records of a store and folder tree, one per tree item in insertion order.
 using StoreTreeRecordList = std::vector<ST_TREE_STORE_PATH_DEAILS>;
@@ -57,16 +58,16 @@ public:
     // Opens the address book's selection dialog and appends the address of every picked entry
     // to `addresses`: 1 when the dialog gave a selection (possibly empty), 0 when the address
     // book, the dialog or any picked entry could not be read (then `addresses` is unchanged).
-    int SelectAddresses(std::uint32_t ownerWindow, QStringList& addresses);
+    int SelectAddresses(platform::win::HWND ownerWindow, QStringList& addresses);
 
     platform::com::DispatchRef session;
     platform::com::DispatchRef currentStore;
     platform::com::DispatchRef currentFolder;
     // Set by the windows that open the address book; the session's own operations do not read it.
-    std::uint32_t ownerWindow = 0;
+    platform::win::HWND ownerWindow = 0;
     // The stamps handed out since the current store listing began.
     QStringList stampsSeen;
-    // The user's temporary folder, always ending with "/".
+    // The user's temporary folder, ending with "/"; empty when the system has none to give.
     QString tempFolder;
     QString currentFolderPath;
     QString currentStoreStamp;

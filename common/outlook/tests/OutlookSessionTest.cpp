@@ -5,6 +5,7 @@
 #include "FakeDispatch.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
+#include "platform/win/Folders.h"
 
 using platform::com::ComError;
 using platform::com::InvokeKind;
@@ -190,6 +191,7 @@ TEST(OutlookFile, StartsEmptyWithATemporaryFolderEndingInASlash) {
     EXPECT_TRUE(outlook.stampsSeen.isEmpty());
     EXPECT_TRUE(outlook.currentFolderPath.isEmpty());
     EXPECT_TRUE(outlook.currentStoreStamp.isEmpty());
+    EXPECT_EQ(outlook.tempFolder, platform::win::GetTempPath());
     EXPECT_TRUE(outlook.tempFolder.endsWith(QLatin1Char('/')));
     EXPECT_FALSE(outlook.tempFolder.endsWith(QStringLiteral("//")));
 }
