@@ -1,13 +1,13 @@
 #include "common/engine/LogFileName.h"
 
-#include <QCoreApplication>
-
 #include "common/engine/DirectoryManager.h"
 #include "common/engine/EngineVariant.h"
+#include "platform/win/Folders.h"
 
 QString CLogFileName::GetLogFolder()
 {
-    QString folder = QCoreApplication::applicationDirPath();
+    const QString module = platform::win::GetModuleFileName();
+    QString folder = module.left(module.lastIndexOf(QLatin1Char('/')));
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder + QStringLiteral("Log/") + CurrentEngineVariant().logFolder;
 }

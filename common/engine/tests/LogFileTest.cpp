@@ -120,10 +120,14 @@ TEST(LogFileName, FolderIsMadeAndThePathKept)
     EXPECT_EQ(CLogFileName().GetLogFilePath(QStringLiteral("bare")), QString());
 }
 
-TEST(LogFileName, LogFolderIsTheProgramsOwn)
+TEST(LogFileName, LogFolderIsTheProgramsOwnBelowTheProgramFolder)
 {
+    QTemporaryDir programFolder;
+    qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(programFolder.path()));
     SetEngineProgram(EngineProgram::Scheduler);
-    EXPECT_TRUE(CLogFileName::GetLogFolder().endsWith(QStringLiteral("/Log/Scheduled Process")));
+    EXPECT_EQ(CLogFileName::GetLogFolder(), programFolder.path() + QStringLiteral("/Log/Scheduled Process"));
+    SetEngineProgram(EngineProgram::MailWatcher);
+    EXPECT_EQ(CLogFileName::GetLogFolder(), programFolder.path() + QStringLiteral("/Log/Automatic Process"));
 }
 
 TEST_F(RunLog, RecordsAccumulateAcrossAppendsAndReadBack)
