@@ -434,7 +434,12 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path)
     return open(path);
 }
 
-void ZipArchive::setPassword(const QByteArray& password) { d->password = password; }
+bool ZipArchive::setPassword(const QString& password)
+{
+    const std::optional<QByteArray> bytes = detail::toCp1252(password);
+    d->password = bytes.value_or(QByteArray());
+    return bytes.has_value();
+}
 
 int ZipArchive::entryCount() const { return int(d->records.size()); }
 

@@ -49,8 +49,9 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // 8-bit password for the entries added or read afterwards; empty for none.
-    void setPassword(const QByteArray& password);
+    // Password for the entries added or read afterwards, empty for none; it is applied as
+    // Windows-1252 text. False (and no password) when a character has no Windows-1252 byte.
+    bool setPassword(const QString& password);
 
     int entryCount() const;
     const ZipEntryInfo& entry(int index) const;  // index in 0 .. entryCount()-1

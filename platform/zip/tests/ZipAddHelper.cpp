@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     try {
         auto archive = QFile::exists(args[1]) ? platform::zip::ZipArchive::open(args[1])
                                               : platform::zip::ZipArchive::create(args[1]);
-        if (args.size() > 4) archive->setPassword(args[4].toLatin1());
+        if (args.size() > 4) archive->setPassword(args[4]);
         if (!archive->addFile(args[2], args[3], {})) return 1;
         archive->close();
     } catch (const platform::zip::ZipError&) {

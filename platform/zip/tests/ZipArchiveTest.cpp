@@ -24,10 +24,10 @@ protected:
         return p;
     }
     // Adds one file in a session of its own, as the archiver does per request.
-    void addOne(const QString& archive, const QString& src, const QString& entry, const QByteArray& password = {})
+    void addOne(const QString& archive, const QString& src, const QString& entry, const QString& password = {})
     {
         auto z = QFile::exists(archive) ? ZipArchive::open(archive) : ZipArchive::create(archive);
-        z->setPassword(password);
+        ASSERT_TRUE(z->setPassword(password));
         ASSERT_TRUE(z->addFile(src, entry, password.isEmpty() ? QByteArray() : QByteArray("comment")));
         z->close();
     }
@@ -38,7 +38,7 @@ struct RoundTripCase {
     const char* label;
     QString entryName;
     QByteArray content;
-    QByteArray password;
+    QString password;
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
@@ -67,14 +67,15 @@ TEST_P(ZipRoundTrip, ExtractGivesBackTheContentUnderTheStoredName)
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ZipRoundTrip,
-    ::testing::Values(RoundTripCase{"empty", QStringLiteral("empty.txt"), QByteArray(), QByteArray()},
+    ::testing::Values(RoundTripCase{"empty", QStringLiteral("empty.txt"), QByteArray(), QString()},
                       RoundTripCase{"emptyEncrypted", QStringLiteral("empty.txt"), QByteArray(), "pw"},
-                      RoundTripCase{"text", QStringLiteral("report.txt"), textBytes(200000, 1), QByteArray()},
+                      RoundTripCase{"text", QStringLiteral("report.txt"), textBytes(200000, 1), QString()},
                       RoundTripCase{"textEncrypted", QStringLiteral("report.txt"), textBytes(200000, 2), "S3cret!"},
                       RoundTripCase{"randomEncrypted", QStringLiteral("scan.pdf"), randomBytes(3 << 20, 3), "x"},
-                      RoundTripCase{"folderPart", QStringLiteral("sub/dir/note.txt"), "hello", QByteArray()},
+                      RoundTripCase{"folderPart", QStringLiteral("sub/dir/note.txt"), "hello", QString()},
                       RoundTripCase{"backslashFolder", QStringLiteral("sub\\note.txt"), "hello", "pw"},
-                      RoundTripCase{"windows1252Name", QStringLiteral(u"Größe €….txt"), "eight-bit", "pw"}),
+                      RoundTripCase{"windows1252Name", QStringLiteral(u"Größe €….txt"), "eight-bit", "pw"},
+                      RoundTripCase{"windows1252Password", QStringLiteral("p.txt"), "x", QStringLiteral(u"Kennwort€ä")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipArchiveTest, EntryKeepsTimeAttributesAndRawComment)
@@ -192,12 +193,15 @@ TEST_F(ZipArchiveTest, WrongOrMissingPasswordExtractsNothing)
 {
     const QString archive = path(QStringLiteral("p.zip"));
     addOne(archive, source(QStringLiteral("a"), textBytes(10000, 7)), QStringLiteral("a.txt"), "right");
-    for (const QByteArray& pw : {QByteArray(), QByteArray("wrong"), QByteArray("Right")}) {
+    for (const QString& pw : {QString(), QStringLiteral("wrong"), QStringLiteral("Right")}) {
         auto z = ZipArchive::open(archive);
         z->setPassword(pw);
-        EXPECT_FALSE(z->extractEntry(0, path(QStringLiteral("out")))) << pw.constData();
+        EXPECT_FALSE(z->extractEntry(0, path(QStringLiteral("out")))) << pw.toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/a.txt"))));
     }
+    auto z = ZipArchive::open(archive);
+    EXPECT_FALSE(z->setPassword(QStringLiteral(u"пароль"))) << "no Windows-1252 form";
+    EXPECT_FALSE(z->extractEntry(0, path(QStringLiteral("out"))));
 }
 
 TEST_F(ZipArchiveTest, DamagedDataNeverReplacesAnExistingFile)

@@ -31,7 +31,7 @@ protected:
     }
 
     // One session per entry, as the archiver adds them.
-    QString writeOurs(const QByteArray& password)
+    QString writeOurs(const QString& password)
     {
         const QString archive = path(QStringLiteral("ours.zip"));
         int i = 0;
@@ -82,11 +82,11 @@ for info in z.infolist():
     print(info.filename, len(data), enc, info.date_time[0] >= 1980)
 print("testzip", z.testzip() if pw is None else "skipped")
 )";
-    for (const QByteArray& pw : {QByteArray(), QByteArray("geheim")}) {
+    for (const QString& pw : {QString(), QStringLiteral("geheim")}) {
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
         const QString archive = writeOurs(pw);
-        const RunResult r = python(QString::fromLatin1(script), {archive, QString::fromLatin1(pw)});
+        const RunResult r = python(QString::fromLatin1(script), {archive, pw});
         ASSERT_EQ(r.exitCode, 0) << r.out.constData();
         QByteArray expected;
         const char* enc = pw.isEmpty() ? "False" : "True";
@@ -115,7 +115,7 @@ TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword)
         const RunResult r = run(QStringLiteral("zip"), args << archive << names, src);
         ASSERT_EQ(r.exitCode, 0) << r.out.constData();
         auto z = ZipArchive::open(archive);
-        z->setPassword(pw.toLatin1());
+        z->setPassword(pw);
         const QString out = path(QStringLiteral("out-") + QFileInfo(archive).baseName());
         ASSERT_EQ(z->entryCount(), items().size());
         for (int e = 0; e < z->entryCount(); ++e) EXPECT_TRUE(z->extractEntry(e, out)) << e;
