@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "ZipCompression/ZipRequest.h"
 #include "common/engine/CounterFormat.h"
 #include "common/engine/FilterText.h"
 #include "common/engine/NameCleaning.h"
-#include "common/engine/ZipAddRequest.h"
 
 bool SavesWithoutCompression(const ST_ARCHIVE_PAGE& archive, const QString& fileName, std::int32_t size)
 {
