@@ -16,9 +16,6 @@ using HANDLE = std::shared_ptr<ProcessHandle>;
 
 constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x00000400;
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
 
 struct SHELLEXECUTEINFOW {
     DWORD cbSize = sizeof(SHELLEXECUTEINFOW);

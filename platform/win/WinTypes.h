@@ -18,6 +18,11 @@ using ULONG_PTR = std::uintptr_t;
 // A window handle: a non-zero 32-bit number unique across the user's processes; 0 is no window.
 using HWND = std::int32_t;
 
+// Show commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;

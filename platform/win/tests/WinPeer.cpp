@@ -1,9 +1,18 @@
 // Test peer: does what TAVRIN_WIN_PEER says, so the parameter text stays free for the
-// command-line checks. "exit:<code>", "cmdline:<file>" (writes its command line there, then
-// exits 0), "mutex:<name>" (creates the mutex, prints "error=<code>", then stays until killed).
+// command-line checks.
+//   exit:<code>       exits with that code
+//   cmdline:<file>    writes its command line there, then exits 0
+//   mutex:<name>      creates the mutex, prints "error=<code>", then stays until killed
+//   window:<caption>  a hidden window with that caption, printing "hwnd=<n>", until WM_CLOSE:
+//                     WM_COPYDATA answers dwData * 10000 + cbData when byte i is i % 251
+//                     (else -1); posted WM_USER + 1 must carry 1, 2, 3, ... in wParam, and a
+//                     sent WM_USER + 2 answers how many did (-1 after one out of order); a
+//                     sent WM_USER + 3 prints "busy" and never answers.
 #include "platform/win/NamedMutex.h"
 #include "platform/win/Process.h"
+#include "platform/win/Window.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -11,8 +20,46 @@
 
 using namespace platform::win;
 
-int main()
+namespace {
+
+int runWindow(const QString& caption)
 {
+    Window window(QStringLiteral("TavrinTestPeer"), caption);
+    long inOrder = 0;
+    bool outOfOrder = false;
+    window.setHandler([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        switch (message) {
+        case WM_COPYDATA: {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            const auto* bytes = static_cast<const unsigned char*>(cds->lpData);
+            for (DWORD i = 0; i < cds->cbData; ++i)
+                if (bytes[i] != i % 251) return -1;
+            return LRESULT(cds->dwData) * 10000 + LRESULT(cds->cbData);
+        }
+        case WM_USER + 1:
+            if (long(wParam) == inOrder + 1) ++inOrder;
+            else outOfOrder = true;
+            return 0;
+        case WM_USER + 2: return outOfOrder ? -1 : inOrder;
+        case WM_USER + 3:
+            std::printf("busy\n");
+            std::fflush(stdout);
+            ::sleep(120);
+            return 5;
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    });
+    std::printf("hwnd=%d\n", window.handle());
+    std::fflush(stdout);
+    RunMessageLoop(window.handle());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
     const QString mode = QString::fromUtf8(qgetenv("TAVRIN_WIN_PEER"));
     const QString arg = mode.section(QLatin1Char(':'), 1);
     if (mode.startsWith(QLatin1String("exit:"))) return arg.toInt();
@@ -29,5 +76,6 @@ int main()
         ::sleep(120);  // the test kills it long before; this only bounds an orphan
         return 0;
     }
+    if (mode.startsWith(QLatin1String("window:"))) return runWindow(arg);
     return 3;
 }
