@@ -5,6 +5,7 @@ function(tavrin_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tavrin_test_main GTest::gtest Qt6::Test)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/testsupport/QtPrinters.h)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
