@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/zip/Cp1252_p.h"
+#include "platform/win/Ansi.h"
 
 namespace platform::zip {
 
@@ -199,7 +199,7 @@ private:
 
 QString decodeName(const QByteArray& bytes, quint16 flags)
 {
-    return (flags & kFlagUtf8) ? QString::fromUtf8(bytes) : detail::fromCp1252(bytes);
+    return (flags & kFlagUtf8) ? QString::fromUtf8(bytes) : platform::win::AnsiToString(bytes);
 }
 
 // Parses the directory that the end record at `at` describes; false when anything in it does
@@ -436,9 +436,10 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path)
 
 bool ZipArchive::setPassword(const QString& password)
 {
-    const std::optional<QByteArray> bytes = detail::toCp1252(password);
-    d->password = bytes.value_or(QByteArray());
-    return bytes.has_value();
+    QByteArray bytes;
+    const bool ok = platform::win::StringToAnsi(password, bytes);
+    d->password = ok ? bytes : QByteArray();
+    return ok;
 }
 
 int ZipArchive::entryCount() const { return int(d->records.size()); }
@@ -463,8 +464,8 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     if (!folder && !S_ISREG(st.st_mode)) return false;
     QString stored = entryName;
     if (folder && !stored.endsWith(QLatin1Char('/')) && !stored.endsWith(QLatin1Char('\\'))) stored += QLatin1Char('/');
-    const std::optional<QByteArray> name = detail::toCp1252(stored);
-    if (!name || name->size() > 0xFFFF) return false;
+    QByteArray name;
+    if (!platform::win::StringToAnsi(stored, name) || name.size() > 0xFFFF) return false;
 
     QFile source(sourcePath);
     if (!folder && !source.open(QIODevice::ReadOnly)) return false;
@@ -490,12 +491,12 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     put32(local, 0);
     put32(local, 0);
     put32(local, 0);
-    put16(local, quint16(name->size()));
+    put16(local, quint16(name.size()));
     put16(local, 0);
-    local.append(*name);
+    local.append(name);
 
     const qint64 oldDirSize = directorySize(d->records);
-    const qint64 newDirTail = kCentralFixed + name->size() + comment.size() + oldDirSize + kEndFixed + d->archiveComment.size();
+    const qint64 newDirTail = kCentralFixed + name.size() + comment.size() + oldDirSize + kEndFixed + d->archiveComment.size();
     const qint64 dataLimit = appendAt + local.size() + bound;
     const qint64 copyAt = std::max(d->fileSize, dataLimit + kDescriptorSize + newDirTail);
     if (copyAt + oldDirSize > kMax32 || dataLimit > kMax32) return false;
@@ -592,14 +593,14 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     put32(r.raw, crc);
     put32(r.raw, quint32(written));
     put32(r.raw, quint32(plainSize));
-    put16(r.raw, quint16(name->size()));
+    put16(r.raw, quint16(name.size()));
     put16(r.raw, 0);
     put16(r.raw, quint16(comment.size()));
     put16(r.raw, 0);
     put16(r.raw, 0);
     put32(r.raw, r.external);
     put32(r.raw, quint32(appendAt));
-    r.raw.append(*name);
+    r.raw.append(name);
     r.raw.append(comment);
     r.info.name = stored;
     r.info.comment = comment;

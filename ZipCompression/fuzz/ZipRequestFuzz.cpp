@@ -1,0 +1,15 @@
+// Any bytes as a WM_COPYDATA request, under either code: the reply is a value, never a crash.
+// The fields are mostly garbage paths, so requests touch only what their texts name.
+#include <QByteArray>
+#include <cstdint>
+
+#include "ZipCompression/ZipCompressionDlg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) return 0;
+    const QByteArray record(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    CZipCompressionDlg dlg;
+    dlg.OnCopyData(data[0] % 3, record);
+    return 0;
+}
