@@ -1,0 +1,186 @@
+#include "platform/mailstore/Fs_p.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/mailstore/MailError.h"
+
+namespace platform::mailstore::fs {
+
+namespace {
+QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+[[noreturn]] void fail(const QString& what, const QString& path)
+{
+    const int err = errno;
+    throw MailError(err == ENOENT ? MailError::Code::NotFound : MailError::Code::Io,
+                    QStringLiteral("%1 %2: %3").arg(what, path, sysError()));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+}  // namespace
+
+void syncFolder(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // the rename itself stands; a folder we cannot open we cannot sync
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir)
+{
+    const QString targetDir = QFileInfo(path).absolutePath();
+    const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
+    const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmpName.constData());
+        errno = err;
+        fail(QStringLiteral("Cannot write"), tmp);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmpName.constData());
+        fail(QStringLiteral("Cannot write"), tmp);
+    }
+    if (::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        errno = err;
+        fail(QStringLiteral("Cannot replace"), path);
+    }
+    syncFolder(targetDir);
+    if (dir != targetDir) syncFolder(dir);
+}
+
+bool createExclusively(const QString& path, const QByteArray& bytes)
+{
+    // Written aside, then linked in: link() fails when the name exists, so two processes that
+    // race to create the same file agree on one content.
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
+    writeAtomically(tmp, bytes);
+    const int rc = ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData());
+    const int err = errno;
+    ::unlink(QFile::encodeName(tmp).constData());
+    if (rc != 0) {
+        if (err == EEXIST) return false;
+        errno = err;
+        fail(QStringLiteral("Cannot create"), path);
+    }
+    syncFolder(dir);
+    return true;
+}
+
+void renameFile(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("Cannot move"), from);
+    const QString a = QFileInfo(from).absolutePath();
+    const QString b = QFileInfo(to).absolutePath();
+    syncFolder(b);
+    if (a != b) syncFolder(a);
+}
+
+void removeFile(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        if (errno == ENOENT) return;
+        fail(QStringLiteral("Cannot remove"), path);
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QByteArray bytes;
+    if (!readFileIfExists(path, bytes)) {
+        errno = ENOENT;
+        fail(QStringLiteral("Cannot read"), path);
+    }
+    return bytes;
+}
+
+bool readFileIfExists(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists()) return false;
+        throw MailError(MailError::Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MailError(MailError::Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+FileLock::FileLock(const QString& path)
+{
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) fail(QStringLiteral("Cannot open lock"), path);
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(m_fd);
+        errno = err;
+        fail(QStringLiteral("Cannot lock"), path);
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
+QString randomHexId(int bytes)
+{
+    QByteArray raw(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) raw[i] = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(raw.toHex().toUpper());
+}
+
+QString newUniqueName(qint64 seconds)
+{
+    static std::atomic<int> counter{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (seconds < 0) seconds = now / 1000;
+    QString host = QSysInfo::machineHostName();
+    host.replace(QLatin1Char('/'), QStringLiteral("\\057")).replace(QLatin1Char(':'), QStringLiteral("\\072"));
+    if (host.isEmpty()) host = QStringLiteral("localhost");
+    return QStringLiteral("%1.M%2P%3Q%4R%5.%6")
+        .arg(seconds)
+        .arg((now % 1000) * 1000)
+        .arg(::getpid())
+        .arg(++counter)
+        .arg(randomHexId(4).toLower())
+        .arg(host);
+}
+
+}  // namespace platform::mailstore::fs

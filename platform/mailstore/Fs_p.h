@@ -1,0 +1,41 @@
+// File-system helpers of the mail store: atomic writes, folder syncs, locks and names.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::mailstore::fs {
+
+// Writes bytes to a fresh file in tmpDir (default: the target's folder), syncs it, renames it
+// over path and syncs the folders. Raises MailError Io; the old file is then untouched.
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir = {});
+// Renames and syncs both folders; raises MailError Io (NotFound when from is missing).
+void renameFile(const QString& from, const QString& to);
+// Creates path with bytes only when it does not exist yet; false when it already did.
+bool createExclusively(const QString& path, const QByteArray& bytes);
+void syncFolder(const QString& dir);
+// Removes and syncs the folder; a missing file is not an error.
+void removeFile(const QString& path);
+
+// Raises MailError NotFound when missing, Io when unreadable.
+QByteArray readFile(const QString& path);
+// False when the file is missing; raises Io when it exists but cannot be read.
+bool readFileIfExists(const QString& path, QByteArray& bytes);
+
+// An exclusive advisory lock on a lock file, held for the object's life. Raises Io.
+class FileLock {
+public:
+    explicit FileLock(const QString& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+QString randomHexId(int bytes = 16);
+// A Maildir unique name: "<seconds>.M<micro>P<pid>Q<n>R<random>.<host>".
+QString newUniqueName(qint64 seconds = -1);
+
+}  // namespace platform::mailstore::fs

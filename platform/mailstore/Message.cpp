@@ -1,0 +1,774 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/mailstore/Fs_p.h"
+#include "platform/mailstore/Message_p.h"
+#include "platform/mailstore/Store_p.h"
+
+namespace platform::mailstore {
+
+namespace {
+using Code = MailError::Code;
+
+QByteArray sha1(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
+
+QByteArray headerBlock(const QByteArray& bytes)
+{
+    qsizetype end = -1;
+    const qsizetype lf = bytes.indexOf("\n\n");
+    const qsizetype crlf = bytes.indexOf("\r\n\r\n");
+    if (lf >= 0 && (crlf < 0 || lf < crlf)) end = lf + 1;
+    else if (crlf >= 0) end = crlf + 2;
+    return end < 0 ? bytes : bytes.left(end);
+}
+
+void walk(GMimeObject* object, std::vector<GMimeObject*>& out)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const int n = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < n; ++i) walk(g_mime_multipart_get_part(multipart, i), out);
+        return;
+    }
+    if (isAttachment(mime::describe(object))) out.push_back(object);
+}
+
+// The recorded identity of an attachment: what it is, not where it sits, so records find their
+// part again after other parts came or went, and no other part can take them over.
+QString attachmentKey(AttachmentData& a)
+{
+    QByteArray bytes = mime::content(a.object);
+    bytes.replace("\r", "");
+    QByteArray all = a.node.contentType.toUtf8() + '\0' + a.node.fileName.toUtf8() + '\0' + bytes;
+    return QString::fromLatin1(sha1(all).toHex());
+}
+
+QString sortedFlags(QString flags)
+{
+    std::sort(flags.begin(), flags.end());
+    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+    return flags;
+}
+
+QString withFlag(QString flags, QChar letter, bool on)
+{
+    flags.remove(letter);
+    if (on) flags += letter;
+    return sortedFlags(flags);
+}
+
+QString mozillaDate()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+}
+
+QByteArray linkBody(const QString& path)
+{
+    return QStringLiteral("The attachment was saved to the file\n%1\n").arg(path).toUtf8();
+}
+
+// The link part's headers and body follow its recorded path, so other mail programs show where
+// the file went.
+void writeLinkForm(AttachmentData& a, const QString& path)
+{
+    GMimeObject* object = a.object;
+    const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+    g_mime_object_set_header(object, "X-Mozilla-External-Attachment-URL", url.constData(), nullptr);
+    const QByteArray altered = "AttachmentDetached; date=\"" + mozillaDate().toLatin1() + "\"";
+    g_mime_object_set_header(object, "X-Mozilla-Altered", altered.constData(), nullptr);
+    if (GMIME_IS_PART(object))
+        mime::setPartBytes(GMIME_PART(object), linkBody(path), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    a.size.reset();
+}
+
+QJsonObject toJson(const QMap<QString, QString>& map)
+{
+    QJsonObject o;
+    for (auto it = map.begin(); it != map.end(); ++it) o.insert(it.key(), it.value());
+    return o;
+}
+
+QMap<QString, QString> fromJson(const QJsonObject& o)
+{
+    QMap<QString, QString> map;
+    for (auto it = o.begin(); it != o.end(); ++it) map.insert(it.key(), it.value().toString());
+    return map;
+}
+
+GMimeObject* findParent(GMimeObject* container, GMimeObject* child, int* index)
+{
+    if (!GMIME_IS_MULTIPART(container)) return nullptr;
+    GMimeMultipart* multipart = GMIME_MULTIPART(container);
+    const int n = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < n; ++i) {
+        GMimeObject* part = g_mime_multipart_get_part(multipart, i);
+        if (part == child) {
+            *index = i;
+            return container;
+        }
+        if (GMimeObject* found = findParent(part, child, index)) return found;
+    }
+    return nullptr;
+}
+
+GMimeObject* emptyTextPart()
+{
+    GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
+    g_mime_text_part_set_text(text, "");
+    return GMIME_OBJECT(text);
+}
+
+QString lastComponent(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+}  // namespace
+
+AttachmentData::~AttachmentData()
+{
+    if (object) g_object_unref(object);
+}
+
+MessageData::~MessageData()
+{
+    attachments.clear();
+    if (mime) g_object_unref(mime);
+}
+
+std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique, const QString& path)
+{
+    using namespace detail;
+    auto d = std::make_unique<MessageData>();
+    d->folder = folder;
+    d->unique = unique;
+    d->path = path;
+    const QByteArray bytes = fs::readFile(path);
+    d->fileHash = sha1(bytes);
+    d->rawHeaders = headerBlock(bytes);
+    d->fileTime = QFileInfo(path).lastModified();
+    d->mime = mime::parseMessage(bytes);
+    if (!d->mime) throw MailError(Code::Invalid, QStringLiteral("The message %1 cannot be read").arg(path));
+    d->diskFlags = sortedFlags(infoFlagsOf(QFileInfo(path).fileName()));
+    d->unread = !d->diskFlags.contains(QLatin1Char('S'));
+
+    QByteArray metaBytes;
+    QJsonObject meta;
+    if (fs::readFileIfExists(metaPath(folder->directory(), unique), metaBytes)) {
+        d->metaHash = sha1(metaBytes);
+        const QJsonDocument doc = QJsonDocument::fromJson(metaBytes);
+        if (doc.isObject()) meta = doc.object();  // damaged records count as none; a save replaces them
+    }
+    d->named = fromJson(meta.value(QStringLiteral("named")).toObject());
+    d->props = fromJson(meta.value(QStringLiteral("props")).toObject());
+    const bool flagged = d->diskFlags.contains(QLatin1Char('F'));
+    const int recordedStatus = meta.value(QStringLiteral("flagStatus")).toInt(-1);
+    // The F letter is what other mail programs change; the record only refines it.
+    if (recordedStatus >= 0 && (recordedStatus == 2) == flagged) d->flagStatus = recordedStatus;
+    else d->flagStatus = flagged ? 2 : 0;
+    d->flagIcon = meta.value(QStringLiteral("flagIcon")).toInt(flagged ? 6 : 0);
+
+    auto message = std::shared_ptr<Message>(new Message(std::move(d)));
+    MessageData& data = *message->d;
+    std::vector<GMimeObject*> parts;
+    if (GMimeObject* body = g_mime_message_get_mime_part(data.mime)) walk(body, parts);
+    for (GMimeObject* part : parts) {
+        auto a = std::make_shared<AttachmentData>();
+        a->owner = message;
+        a->object = part;
+        g_object_ref(part);
+        a->node = mime::describe(part);
+        data.attachments.push_back(a);
+    }
+    const QJsonArray records = meta.value(QStringLiteral("attachments")).toArray();
+    if (!records.isEmpty()) {
+        std::vector<QString> keys;
+        for (auto& a : data.attachments) keys.push_back(attachmentKey(*a));
+        std::vector<bool> taken(keys.size(), false);
+        for (const QJsonValue& v : records) {
+            const QJsonObject record = v.toObject();
+            const QString key = record.value(QStringLiteral("key")).toString();
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (taken[i] || keys[i] != key) continue;
+                taken[i] = true;
+                data.attachments[i]->link = record.value(QStringLiteral("link")).toBool();
+                data.attachments[i]->props = fromJson(record.value(QStringLiteral("props")).toObject());
+                break;
+            }
+        }
+    }
+    return message;
+}
+
+Message::Message(std::unique_ptr<MessageData> data) : d(std::move(data)) {}
+Message::~Message() = default;
+
+QString Message::uniqueName() const { return d->unique; }
+QString Message::entryId() const { return d->folder->messageEntryId(d->unique); }
+QString Message::filePath() const { return d->path; }
+std::shared_ptr<Folder> Message::folder() const { return d->folder; }
+
+QString Message::subject() const { return mime::text(g_mime_message_get_subject(d->mime)); }
+
+namespace {
+InternetAddressMailbox* firstMailbox(InternetAddressList* list)
+{
+    if (!list) return nullptr;
+    const int n = internet_address_list_length(list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address)) return INTERNET_ADDRESS_MAILBOX(address);
+        if (INTERNET_ADDRESS_IS_GROUP(address))
+            if (auto* m = firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)))) return m;
+    }
+    return nullptr;
+}
+
+void collect(InternetAddressList* list, int type, std::vector<Recipient>& out)
+{
+    if (!list) return;
+    const int n = internet_address_list_length(list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            collect(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), type, out);
+            continue;
+        }
+        Recipient r;
+        r.address = mime::text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        r.name = mime::text(internet_address_get_name(address)).trimmed();
+        if (r.name.isEmpty()) r.name = r.address;
+        r.type = type;
+        out.push_back(r);
+    }
+}
+}  // namespace
+
+QString Message::senderName() const
+{
+    InternetAddressMailbox* from = firstMailbox(g_mime_message_get_from(d->mime));
+    if (!from) return {};
+    const QString name = mime::text(internet_address_get_name(INTERNET_ADDRESS(from))).trimmed();
+    return name.isEmpty() ? mime::text(internet_address_mailbox_get_addr(from)) : name;
+}
+
+QString Message::senderAddress() const
+{
+    InternetAddressMailbox* from = firstMailbox(g_mime_message_get_from(d->mime));
+    return from ? mime::text(internet_address_mailbox_get_addr(from)) : QString();
+}
+
+QDateTime Message::receivedTime() const
+{
+    // The newest Received line is the delivery to this mailbox; then the Date line; then the file.
+    if (const char* received = g_mime_object_get_header(GMIME_OBJECT(d->mime), "Received")) {
+        const QByteArray value(received);
+        const qsizetype semi = value.lastIndexOf(';');
+        if (semi >= 0) {
+            if (GDateTime* date = g_mime_utils_header_decode_date(value.mid(semi + 1).trimmed().constData())) {
+                const QDateTime out = mime::toDateTime(date);
+                g_date_time_unref(date);
+                if (out.isValid()) return out;
+            }
+        }
+    }
+    if (GDateTime* date = g_mime_message_get_date(d->mime)) return mime::toDateTime(date);
+    return d->fileTime;
+}
+
+QString Message::receivedByName() const
+{
+    if (auto it = d->props.find(detail::tagKey(tags::ReceivedByName)); it != d->props.end()) return *it;
+    return d->folder->store()->ownerName();
+}
+
+QString Message::rawHeaders() const
+{
+    return QString::fromUtf8(d->rawHeaders);
+}
+
+std::vector<Recipient> Message::recipients() const
+{
+    std::vector<Recipient> out;
+    collect(g_mime_message_get_addresses(d->mime, GMIME_ADDRESS_TYPE_TO), Recipient::To, out);
+    collect(g_mime_message_get_addresses(d->mime, GMIME_ADDRESS_TYPE_CC), Recipient::Cc, out);
+    collect(g_mime_message_get_addresses(d->mime, GMIME_ADDRESS_TYPE_BCC), Recipient::Bcc, out);
+    return out;
+}
+
+std::optional<QString> Message::property(std::uint32_t tag) const
+{
+    const int id = int(tag >> 16);
+    if (id >= 0x8000) {
+        const auto name = d->folder->store()->namedPropertyName(id);
+        if (!name) return std::nullopt;
+        return namedProperty(name->first, name->second);
+    }
+    if (auto it = d->props.find(detail::tagKey(tag)); it != d->props.end()) return *it;
+    auto displayOf = [this](int type) {
+        QStringList names;
+        for (const Recipient& r : recipients())
+            if (r.type == type) names.append(r.name);
+        return names.join(QStringLiteral("; "));
+    };
+    switch (tags::unicodeForm(tag)) {
+    case tags::Subject: return subject();
+    case tags::MessageClass: return QStringLiteral("IPM.Note");
+    case tags::TransportHeadersW: return rawHeaders();
+    case tags::SenderName: return senderName();
+    case tags::SenderAddrType: return QStringLiteral("SMTP");
+    case tags::SenderEmail: return senderAddress();
+    case tags::DisplayTo: return displayOf(Recipient::To);
+    case tags::DisplayCc: return displayOf(Recipient::Cc);
+    case tags::DisplayBcc: return displayOf(Recipient::Bcc);
+    case tags::ReceivedByName: return receivedByName();
+    default: return std::nullopt;
+    }
+}
+
+void Message::setProperty(std::uint32_t tag, const QString& value)
+{
+    const int id = int(tag >> 16);
+    if (id >= 0x8000) {
+        const auto name = d->folder->store()->namedPropertyName(id);
+        if (!name) throw MailError(Code::Invalid, QStringLiteral("Unknown named property 0x%1").arg(tag, 8, 16, QLatin1Char('0')));
+        setNamedProperty(name->first, name->second, value);
+        return;
+    }
+    const QString key = detail::tagKey(tag);
+    if (d->props.value(key) == value && d->props.contains(key)) return;
+    d->props.insert(key, value);
+    d->metaDirty = true;
+}
+
+std::optional<QString> Message::namedProperty(const QString& guid, const QString& name) const
+{
+    if (auto it = d->named.find(detail::namedKey(guid, name)); it != d->named.end()) return *it;
+    return std::nullopt;
+}
+
+void Message::setNamedProperty(const QString& guid, const QString& name, const QString& value)
+{
+    const QString key = detail::namedKey(guid, name);
+    if (d->named.contains(key) && d->named.value(key) == value) return;
+    d->named.insert(key, value);
+    d->metaDirty = true;
+}
+
+bool Message::unread() const { return d->unread; }
+void Message::setUnread(bool unread)
+{
+    if (d->unread == unread) return;
+    d->unread = unread;
+    d->flagsDirty = true;
+}
+
+int Message::flagStatus() const { return d->flagStatus; }
+void Message::setFlagStatus(int status)
+{
+    if (d->flagStatus == status) return;
+    d->flagStatus = status;
+    d->flagsDirty = d->metaDirty = true;
+}
+
+int Message::flagIcon() const { return d->flagIcon; }
+void Message::setFlagIcon(int icon)
+{
+    if (d->flagIcon == icon) return;
+    d->flagIcon = icon;
+    d->metaDirty = true;
+}
+
+int Message::attachmentCount() const { return int(d->attachments.size()); }
+
+std::shared_ptr<Attachment> Message::attachment(int index) const
+{
+    if (index < 0 || index >= attachmentCount()) return {};
+    return std::shared_ptr<Attachment>(new Attachment(d->attachments[size_t(index)]));
+}
+
+void Message::removeAttachment(int index)
+{
+    if (index < 0 || index >= attachmentCount())
+        throw MailError(Code::Invalid, QStringLiteral("No attachment %1").arg(index + 1));
+    std::shared_ptr<AttachmentData> a = d->attachments[size_t(index)];
+    GMimeObject* body = g_mime_message_get_mime_part(d->mime);
+    if (body == a->object) {
+        // The whole body was the attachment: an empty text keeps the message well formed.
+        GMimeObject* text = emptyTextPart();
+        g_mime_message_set_mime_part(d->mime, text);
+        g_object_unref(text);
+    } else {
+        int at = -1;
+        GMimeObject* parent = body ? findParent(body, a->object, &at) : nullptr;
+        if (!parent) throw MailError(Code::Invalid, QStringLiteral("The attachment is not part of the message"));
+        GMimeMultipart* multipart = GMIME_MULTIPART(parent);
+        GMimeObject* removed = g_mime_multipart_remove_at(multipart, at);
+        if (removed) g_object_unref(removed);
+        if (g_mime_multipart_get_count(multipart) == 0) {
+            GMimeObject* text = emptyTextPart();
+            g_mime_multipart_add(multipart, text);
+            g_object_unref(text);
+        }
+    }
+    a->removed = true;
+    d->attachments.erase(d->attachments.begin() + index);
+    d->contentDirty = true;
+    d->metaDirty = true;
+}
+
+namespace {
+GMimeMultipart* mixedContainer(GMimeMessage* message)
+{
+    GMimeObject* body = g_mime_message_get_mime_part(message);
+    if (body && GMIME_IS_MULTIPART(body)) {
+        GMimeContentType* type = g_mime_object_get_content_type(body);
+        if (type && g_mime_content_type_is_type(type, "multipart", "mixed")) return GMIME_MULTIPART(body);
+    }
+    GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+    if (body) g_mime_multipart_add(mixed, body);
+    g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
+    g_object_unref(mixed);
+    return mixed;
+}
+}  // namespace
+
+std::shared_ptr<Attachment> Message::addAttachmentByValue(const QString& path, const QString& displayName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw MailError(Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MailError(Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QString name = lastComponent(path);
+    GMimePart* part = mime::newFilePart(name, bytes);
+    g_mime_multipart_add(mixedContainer(d->mime), GMIME_OBJECT(part));
+    auto a = std::make_shared<AttachmentData>();
+    a->owner = weak_from_this();
+    a->object = GMIME_OBJECT(part);  // the reference new gave us
+    a->node = mime::describe(a->object);
+    if (!displayName.isEmpty() && displayName != name) a->props.insert(detail::tagKey(tags::DisplayName), displayName);
+    d->attachments.push_back(a);
+    d->contentDirty = d->metaDirty = true;
+    return std::shared_ptr<Attachment>(new Attachment(a));
+}
+
+std::shared_ptr<Attachment> Message::addAttachmentByReference(const QString& path, const QString& displayName)
+{
+    const QString name = lastComponent(path);
+    GMimePart* part = mime::newFilePart(name, {});
+    g_mime_multipart_add(mixedContainer(d->mime), GMIME_OBJECT(part));
+    auto a = std::make_shared<AttachmentData>();
+    a->owner = weak_from_this();
+    a->object = GMIME_OBJECT(part);
+    a->link = true;
+    a->props.insert(detail::tagKey(tags::AttachLongPathName), path);
+    if (!displayName.isEmpty() && displayName != name) a->props.insert(detail::tagKey(tags::DisplayName), displayName);
+    writeLinkForm(*a, path);
+    a->node = mime::describe(a->object);
+    d->attachments.push_back(a);
+    d->contentDirty = d->metaDirty = true;
+    return std::shared_ptr<Attachment>(new Attachment(a));
+}
+
+std::shared_ptr<Attachment> Message::addEmbeddedMessage(const QByteArray& rfc822, const QString& fileName)
+{
+    GMimeMessage* inner = mime::parseMessage(rfc822);
+    if (!inner) throw MailError(Code::Invalid, QStringLiteral("The embedded message cannot be read"));
+    GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner);
+    g_object_unref(inner);
+    g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
+    if (!fileName.isEmpty()) {
+        GMimeContentDisposition* disp = g_mime_object_get_content_disposition(GMIME_OBJECT(part));
+        g_mime_content_disposition_set_parameter(disp, "filename", fileName.toUtf8().constData());
+        g_mime_object_set_content_disposition(GMIME_OBJECT(part), disp);
+    }
+    g_mime_multipart_add(mixedContainer(d->mime), GMIME_OBJECT(part));
+    auto a = std::make_shared<AttachmentData>();
+    a->owner = weak_from_this();
+    a->object = GMIME_OBJECT(part);
+    a->node = mime::describe(a->object);
+    d->attachments.push_back(a);
+    d->contentDirty = d->metaDirty = true;
+    return std::shared_ptr<Attachment>(new Attachment(a));
+}
+
+bool Message::isDirty() const { return d->contentDirty || d->metaDirty || d->flagsDirty; }
+
+QByteArray Message::serialize() const { return mime::serialize(GMIME_OBJECT(d->mime)); }
+
+namespace {
+QByteArray buildRecords(MessageData& d)
+{
+    QJsonObject meta;
+    if (!d.named.isEmpty()) meta.insert(QStringLiteral("named"), toJson(d.named));
+    if (!d.props.isEmpty()) meta.insert(QStringLiteral("props"), toJson(d.props));
+    if (d.flagStatus != 0 || d.flagIcon != 0) {
+        meta.insert(QStringLiteral("flagStatus"), d.flagStatus);
+        meta.insert(QStringLiteral("flagIcon"), d.flagIcon);
+    }
+    QJsonArray records;
+    for (auto& a : d.attachments) {
+        if (!a->link && a->props.isEmpty()) continue;
+        QJsonObject record;
+        record.insert(QStringLiteral("key"), attachmentKey(*a));
+        if (a->link) record.insert(QStringLiteral("link"), true);
+        if (!a->props.isEmpty()) record.insert(QStringLiteral("props"), toJson(a->props));
+        records.append(record);
+    }
+    if (!records.isEmpty()) meta.insert(QStringLiteral("attachments"), records);
+    if (meta.isEmpty()) return {};
+    return QJsonDocument(meta).toJson(QJsonDocument::Compact);
+}
+}  // namespace
+
+void Message::save()
+{
+    if (d->gone) throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
+    const QString dir = d->folder->directory();
+    fs::FileLock lock(detail::lockPath(dir));
+    const QString current = detail::locateMessage(dir, d->unique, d->path);
+    if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+    if (!isDirty()) {
+        d->path = current;
+        return;
+    }
+    const QString metaFile = detail::metaPath(dir, d->unique);
+    if (d->contentDirty && sha1(fs::readFile(current)) != d->fileHash)
+        throw MailError(Code::Conflict, QStringLiteral("The message %1 was changed by another program").arg(d->unique));
+    QByteArray recordsNow;
+    const QByteArray recordsHash = fs::readFileIfExists(metaFile, recordsNow) ? sha1(recordsNow) : QByteArray();
+    if (d->metaDirty && recordsHash != d->metaHash)
+        throw MailError(Code::Conflict, QStringLiteral("The records of message %1 were changed by another program").arg(d->unique));
+
+    // Records first: a crash before the text is written leaves markers beside unchanged mail,
+    // never changed mail without its rollback records.
+    QByteArray records;
+    if (d->metaDirty) {
+        records = buildRecords(*d);
+        if (records.isEmpty()) fs::removeFile(metaFile);
+        else fs::writeAtomically(metaFile, records);
+    }
+    QByteArray text;
+    if (d->contentDirty) {
+        text = serialize();
+        fs::writeAtomically(current, text, dir + QStringLiteral("/tmp"));
+    }
+    QString target = current;
+    if (d->flagsDirty) {
+        QString flags = detail::infoFlagsOf(QFileInfo(current).fileName());
+        flags = withFlag(flags, QLatin1Char('S'), !d->unread);
+        flags = withFlag(flags, QLatin1Char('F'), d->flagStatus == 2);
+        target = dir + QStringLiteral("/cur/") + d->unique + QStringLiteral(":2,") + flags;
+        if (target != current) fs::renameFile(current, target);
+        d->diskFlags = flags;
+    }
+    d->path = target;
+    if (d->contentDirty) d->fileHash = sha1(text);
+    if (d->metaDirty) d->metaHash = records.isEmpty() ? QByteArray() : sha1(records);
+    d->contentDirty = d->metaDirty = d->flagsDirty = false;
+}
+
+namespace {
+// Locks two folders in a fixed order, so two programs moving mail both ways cannot deadlock.
+struct FolderPairLock {
+    std::unique_ptr<fs::FileLock> first, second;
+    FolderPairLock(const QString& a, const QString& b)
+    {
+        const QString x = std::min(a, b), y = std::max(a, b);
+        first = std::make_unique<fs::FileLock>(detail::lockPath(x));
+        if (x != y) second = std::make_unique<fs::FileLock>(detail::lockPath(y));
+    }
+};
+
+QString freeUniqueName(const QString& dir, const QString& wanted)
+{
+    return detail::locateMessage(dir, wanted, {}).isEmpty() ? wanted : fs::newUniqueName();
+}
+}  // namespace
+
+std::shared_ptr<Message> Message::copyTo(Folder& target)
+{
+    save();
+    const QString source = d->folder->directory();
+    const QString dest = target.directory();
+    QString unique;
+    {
+        FolderPairLock lock(source, dest);
+        const QString current = detail::locateMessage(source, d->unique, d->path);
+        if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+        const QByteArray bytes = fs::readFile(current);
+        unique = fs::newUniqueName(QFileInfo(current).fileName().section(QLatin1Char('.'), 0, 0).toLongLong());
+        QByteArray records;
+        if (fs::readFileIfExists(detail::metaPath(source, d->unique), records))
+            fs::writeAtomically(detail::metaPath(dest, unique), records);
+        const QString flags = detail::infoFlagsOf(QFileInfo(current).fileName());
+        fs::writeAtomically(dest + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + flags, bytes, dest + QStringLiteral("/tmp"));
+    }
+    return target.openMessage(unique);
+}
+
+std::shared_ptr<Message> Message::moveTo(Folder& target)
+{
+    save();
+    const QString source = d->folder->directory();
+    const QString dest = target.directory();
+    if (source == dest) return d->folder->openMessage(d->unique);
+    QString unique;
+    {
+        FolderPairLock lock(source, dest);
+        const QString current = detail::locateMessage(source, d->unique, d->path);
+        if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+        unique = freeUniqueName(dest, d->unique);
+        const QString sourceRecords = detail::metaPath(source, d->unique);
+        QByteArray records;
+        const bool hasRecords = fs::readFileIfExists(sourceRecords, records);
+        if (hasRecords) fs::writeAtomically(detail::metaPath(dest, unique), records);
+        const QString flags = detail::infoFlagsOf(QFileInfo(current).fileName());
+        const QString moved = dest + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + flags;
+        try {
+            fs::renameFile(current, moved);
+        } catch (const MailError& e) {
+            if (e.code() != Code::Io) throw;
+            // Another file system: copy safely, then drop the original.
+            fs::writeAtomically(moved, fs::readFile(current), dest + QStringLiteral("/tmp"));
+            fs::removeFile(current);
+        }
+        if (hasRecords) fs::removeFile(sourceRecords);
+        d->gone = true;
+    }
+    return target.openMessage(unique);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Attachment::Attachment(std::shared_ptr<AttachmentData> data) : d(std::move(data)) {}
+Attachment::~Attachment() = default;
+
+MessageData& Attachment::owner() const
+{
+    std::shared_ptr<Message> message = d->owner.lock();
+    if (!message || d->removed) throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
+    return *message->d;  // the caller holds the message, so it outlives this reference
+}
+
+bool Attachment::isRemoved() const { return d->removed || d->owner.expired(); }
+bool Attachment::isLink() const { return d->link; }
+int Attachment::type() const { return attachMethod(d->node, d->link); }
+QString Attachment::fileName() const { return d->node.fileName; }
+QString Attachment::contentType() const { return d->node.contentType; }
+QString Attachment::contentId() const { return d->node.contentId; }
+
+QString Attachment::displayName() const
+{
+    const QString recorded = d->props.value(detail::tagKey(tags::DisplayName));
+    return recorded.isEmpty() ? d->node.fileName : recorded;
+}
+
+QString Attachment::linkPath() const
+{
+    if (!d->link) return {};
+    const QString longPath = d->props.value(detail::tagKey(tags::AttachLongPathName));
+    return longPath.isEmpty() ? d->props.value(detail::tagKey(tags::AttachPathName)) : longPath;
+}
+
+qint64 Attachment::size() const
+{
+    if (!d->size) d->size = contents().size();
+    return *d->size;
+}
+
+QByteArray Attachment::contents() const { return mime::content(d->object); }
+
+void Attachment::setContents(const QByteArray& bytes)
+{
+    MessageData& m = owner();
+    if (!GMIME_IS_PART(d->object)) throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
+    mime::setPartBytes(GMIME_PART(d->object), bytes, GMIME_CONTENT_ENCODING_BASE64);
+    d->size = bytes.size();
+    m.contentDirty = true;
+    if (d->link || !d->props.isEmpty()) m.metaDirty = true;  // the record's key follows the bytes
+}
+
+std::optional<QString> Attachment::property(std::uint32_t tag) const
+{
+    auto nonEmpty = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+    switch (tags::unicodeForm(tag)) {
+    case tags::AttachFileName:
+    case tags::AttachLongFileName: return nonEmpty(fileName());
+    case tags::DisplayName: return nonEmpty(displayName());
+    case tags::AttachContentId: return nonEmpty(contentId());
+    case tags::AttachMimeTag: return nonEmpty(contentType());
+    case tags::AttachLongPathName:
+    case tags::AttachPathName:
+        if (!d->link) return std::nullopt;  // only the suite's own links carry a path
+        break;
+    default: break;
+    }
+    if (auto it = d->props.find(detail::tagKey(tag)); it != d->props.end()) return *it;
+    return std::nullopt;
+}
+
+void Attachment::setProperty(std::uint32_t tag, const QString& value)
+{
+    MessageData& m = owner();
+    const std::uint32_t t = tags::unicodeForm(tag);
+    if (t == tags::AttachFileName || t == tags::AttachLongFileName) {
+        if (value == d->node.fileName) return;
+        if (GMIME_IS_PART(d->object)) g_mime_part_set_filename(GMIME_PART(d->object), value.toUtf8().constData());
+        else {
+            g_mime_object_set_disposition(d->object, "attachment");
+            GMimeContentDisposition* disp = g_mime_object_get_content_disposition(d->object);
+            g_mime_content_disposition_set_parameter(disp, "filename", value.toUtf8().constData());
+            g_mime_object_set_content_disposition(d->object, disp);
+        }
+        d->node.fileName = value;
+        m.contentDirty = m.metaDirty = true;
+        return;
+    }
+    if (t == tags::AttachContentId) {
+        const QString id = bareContentId(value);
+        if (id == d->node.contentId) return;
+        if (id.isEmpty()) g_mime_object_remove_header(d->object, "Content-Id");
+        else g_mime_object_set_content_id(d->object, id.toUtf8().constData());
+        d->node.contentId = id;
+        m.contentDirty = m.metaDirty = true;
+        return;
+    }
+    const QString key = detail::tagKey(t);
+    if (d->props.contains(key) && d->props.value(key) == value) return;
+    d->props.insert(key, value);
+    m.metaDirty = true;
+    if (d->link && (t == tags::AttachLongPathName || t == tags::AttachPathName)) {
+        writeLinkForm(*d, linkPath());
+        m.contentDirty = true;
+    }
+}
+
+void Attachment::saveAsFile(const QString& path) const
+{
+    if (isRemoved()) throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
+    const QByteArray bytes = contents();
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw MailError(Code::Io, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, why));
+    }
+    if (!file.commit()) throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace platform::mailstore
