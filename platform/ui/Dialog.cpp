@@ -5,10 +5,13 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEdit.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/TreeCtrl.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -299,17 +302,76 @@ int Dialog::DoModal()
         return m_ended ? m_endCode : IDCANCEL;
     }
     m_inLoop = true;
-    exec();
+    runModalLoop();
     m_inLoop = false;
     return m_endCode;
 }
+
+void Dialog::runModalLoop() { exec(); }
+
+void Dialog::endModalLoop(int code) { done(code); }
 
 void Dialog::EndDialog(int code)
 {
     m_endCode = code;
     m_ended = true;
-    if (m_inLoop) done(code);
+    if (m_inLoop) endModalLoop(code);
     else hide();
+}
+
+namespace {
+Dialog*& mainWindowStore()
+{
+    static Dialog* window = nullptr;
+    return window;
+}
+QString& helpFileStore()
+{
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void Dialog::setMainWindow(Dialog* window) { mainWindowStore() = window; }
+Dialog* Dialog::mainWindow() { return mainWindowStore(); }
+void Dialog::setHelpFile(const QString& path) { helpFileStore() = path; }
+QString Dialog::helpFile() { return helpFileStore(); }
+
+void Dialog::showHelp()
+{
+    Dialog* target = mainWindow();
+    if (!target) target = qobject_cast<Dialog*>(window());
+    if (!target) target = this;
+    target->HtmlHelp(helpContext(), HH_HELP_CONTEXT);
+}
+
+void Dialog::HtmlHelp(quintptr, unsigned)
+{
+    const QString file = helpFile();
+    if (file.isEmpty() || !QFileInfo::exists(file) || !Shell::open(file)) AfxMessageBox(kHelpFailedText);
+}
+
+HiddenDialog::HiddenDialog(int templateId, QWidget* parent)
+    : Dialog(templateId, parent)
+{
+}
+
+void HiddenDialog::setVisible(bool visible)
+{
+    if (!visible) Dialog::setVisible(false);
+}
+
+void HiddenDialog::runModalLoop()
+{
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void HiddenDialog::endModalLoop(int)
+{
+    if (m_loop) m_loop->exit();
 }
 
 bool Dialog::OnInitDialog()
@@ -419,11 +481,17 @@ void Dialog::OnTimer(unsigned) {}
 
 void Dialog::keyPressEvent(QKeyEvent* event)
 {
+    // A child dialog (a page) leaves Esc, Enter and F1 to the window it sits in.
+    if (!isWindow()) {
+        event->ignore();
+        return;
+    }
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
         QDialog::keyPressEvent(event);
         return;
     }
     switch (event->key()) {
+    case Qt::Key_F1: showHelp(); return;
     case Qt::Key_Escape: dispatchCommand(IDCANCEL); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {

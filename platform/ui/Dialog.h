@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+class QEventLoop;
 class QTimer;
 
 namespace platform::ui {
@@ -163,6 +164,17 @@ public:
     void SetDefID(int id) { m_defaultId = id; }
     int GetDefID() const { return m_defaultId; }
 
+    // Help: F1 (and a sheet's Help button) asks the program's main window, else this dialog,
+    // for the topic of the help context: 0x20000 plus the template of the dialog or active page.
+    virtual unsigned helpContext() const { return 0x20000u + unsigned(m_templateId); }
+    virtual void HtmlHelp(quintptr data, unsigned command);
+    void showHelp();
+    static void setMainWindow(Dialog* window);
+    static Dialog* mainWindow();
+    // The help file the framework opens; a missing file gives its message instead.
+    static void setHelpFile(const QString& path);
+    static QString helpFile();
+
     // The modal-run seam: while a script is installed, DoModal hands each initialised dialog
     // to it instead of running a loop. Returns the script it replaced.
     using ModalScript = std::function<void(Dialog&)>;
@@ -179,6 +191,9 @@ protected:
     void accept() override;
     // Builds the controls of the template (or nothing); called once at creation.
     virtual void createWindow();
+    // The modal loop (exec by default) and its end; a window that is never shown runs its own.
+    virtual void runModalLoop();
+    virtual void endModalLoop(int code);
     // The close box: OnSysCommand(SC_CLOSE).
     virtual void onCloseBox();
     // SC_CLOSE runs the Cancel command by default.
@@ -202,6 +217,24 @@ private:
 
 constexpr unsigned WM_TIMER = 0x0113;
 constexpr unsigned SC_CLOSE = 0xF060;
+constexpr unsigned HH_HELP_CONTEXT = 0x000F;
+inline const QString kHelpFailedText = QStringLiteral("Failed to launch help.");
+
+// A dialog that is the program's main loop and is never shown, however it is asked to show:
+// it receives its messages and timers while DoModal runs, until EndDialog.
+class HiddenDialog : public Dialog {
+    Q_OBJECT
+public:
+    explicit HiddenDialog(int templateId = 0, QWidget* parent = nullptr);
+    void setVisible(bool visible) override;
+
+protected:
+    void runModalLoop() override;
+    void endModalLoop(int code) override;
+
+private:
+    QEventLoop* m_loop = nullptr;
+};
 
 // Installs a modal-run script for its lifetime: each DoModal in turn takes the next step
 // (a step that leaves the dialog not ended returns IDCANCEL); once the steps run out, dialogs

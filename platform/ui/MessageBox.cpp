@@ -89,6 +89,16 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 
 int AfxMessageBox(const QString& text, unsigned style)
 {
+    // The framework gives a box without an icon of its own the icon that fits its buttons.
+    if ((style & MB_ICONMASK) == 0) {
+        switch (style & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL: style |= MB_ICONEXCLAMATION; break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: style |= MB_ICONQUESTION; break;
+        default: break;
+        }
+    }
     return MessageBox(QApplication::activeWindow(), text, programTitle(), style);
 }
 

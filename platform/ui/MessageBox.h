@@ -24,7 +24,8 @@ struct MessageBoxCall {
 // Shows a message box and returns the button pressed (IDOK, IDCANCEL, IDYES, ...).
 // An empty caption means the program's title.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
-// The framework's form: the program's title as caption.
+// The framework's form: the program's title as caption; a style without an icon gets the
+// exclamation mark (OK, OK/Cancel) or the question mark (Yes/No, Yes/No/Cancel).
 int AfxMessageBox(const QString& text, unsigned style = 0);
 
 // The seam tests replace: every message box of the process goes through the handler while one

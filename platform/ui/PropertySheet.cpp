@@ -42,7 +42,6 @@ bool PropertyPage::OnApply()
     m_modified = false;
     return true;
 }
-void PropertyPage::OnHelp() {}
 
 void PropertyPage::SetModified(bool changed)
 {
@@ -353,9 +352,12 @@ void PropertySheet::pressApply()
     if (QWidget* apply = GetDlgItem(ID_APPLY_NOW)) apply->setEnabled(false);
 }
 
-void PropertySheet::pressHelp()
+void PropertySheet::pressHelp() { showHelp(); }
+
+unsigned PropertySheet::helpContext() const
 {
-    if (PropertyPage* page = GetActivePage()) page->OnHelp();
+    PropertyPage* page = GetActivePage();
+    return page ? page->helpContext() : Dialog::helpContext();
 }
 
 void PropertySheet::OnSysCommand(unsigned command)
@@ -371,15 +373,6 @@ void PropertySheet::closeEvent(QCloseEvent* event)
         return;
     }
     Dialog::closeEvent(event);
-}
-
-void PropertySheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        pressHelp();
-        return;
-    }
-    Dialog::keyPressEvent(event);
 }
 
 void PropertySheet::paintEvent(QPaintEvent* event)

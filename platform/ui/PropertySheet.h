@@ -48,8 +48,6 @@ public:
     virtual bool OnQueryCancel();
     virtual void OnReset();
     virtual bool OnApply();
-    // F1 or the Help button while the page is active.
-    virtual void OnHelp();
     void SetModified(bool changed = true);
     bool isModified() const { return m_modified; }
 
@@ -104,6 +102,7 @@ public:
     bool OnInitDialog() override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override;
+    unsigned helpContext() const override;
 
     // The standard handling of the sheet's commands, for subclasses that hook them.
     void pressBack();
@@ -117,7 +116,6 @@ public:
 protected:
     void createWindow() override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void OnSysCommand(unsigned command) override;
     void paintEvent(QPaintEvent* event) override;
 

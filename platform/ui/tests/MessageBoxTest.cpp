@@ -26,6 +26,26 @@ TEST(MessageBox, ScriptedAnswersAreReturnedInOrderThenTheFirstButton)
     EXPECT_EQ(boxes.texts().front(), "Delete?");
 }
 
+TEST(MessageBox, TheFrameworkFormGivesAnIconOnlyWhenNoneIsAsked)
+{
+    struct Case {
+        unsigned style;
+        unsigned icon;
+    };
+    const Case cases[] = {{MB_OK, MB_ICONEXCLAMATION},          {MB_OKCANCEL, MB_ICONEXCLAMATION},
+                          {MB_YESNO, MB_ICONQUESTION},          {MB_YESNOCANCEL, MB_ICONQUESTION},
+                          {MB_RETRYCANCEL, 0},                  {MB_OK | MB_ICONINFORMATION, MB_ICONINFORMATION},
+                          {MB_YESNO | MB_ICONSTOP, MB_ICONSTOP}};
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        AfxMessageBox(QStringLiteral("x"), c.style);
+        MessageBox(nullptr, QStringLiteral("y"), QString(), c.style & MB_TYPEMASK);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].style & MB_ICONMASK, c.icon) << c.style;
+        EXPECT_EQ(boxes.calls()[1].style & MB_ICONMASK, 0u);  // a window's own box keeps no icon
+    }
+}
+
 TEST(MessageBox, AnOwnCaptionIsKeptAndNestedScriptsRestoreTheOuterOne)
 {
     ScriptedMessageBoxes outer;

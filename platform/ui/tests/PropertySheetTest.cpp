@@ -240,12 +240,15 @@ TEST(TabSheet, ModalTabsApplyEveryBuiltPageOnOk)
             ++applied;
             return true;
         }
-        void OnHelp() override { ++helped; }
         int applied = 0;
-        int helped = 0;
+    };
+    struct MainSheet : PropertySheet {
+        using PropertySheet::PropertySheet;
+        void HtmlHelp(quintptr data, unsigned command) override { helped.push_back({data, command}); }
+        std::vector<std::pair<quintptr, unsigned>> helped;
     };
     ApplyPage rules(129, QStringLiteral("Rules")), tools(130, QStringLiteral("Tools"));
-    PropertySheet sheet(QStringLiteral("Tavrin"));
+    MainSheet sheet(QStringLiteral("Tavrin"));
     sheet.m_psh.dwFlags = PSH_HASHELP;
     sheet.AddPage(&rules);
     sheet.AddPage(&tools);
@@ -257,7 +260,9 @@ TEST(TabSheet, ModalTabsApplyEveryBuiltPageOnOk)
         EXPECT_EQ(rules.applied, 1);
         EXPECT_FALSE(d.GetDlgItem(ID_APPLY_NOW)->isEnabled());
         QTest::keyClick(&d, Qt::Key_F1);
-        EXPECT_EQ(rules.helped, 1);
+        ASSERT_EQ(sheet.helped.size(), 1u);
+        EXPECT_EQ(sheet.helped[0].first, 0x20000u + 129);
+        EXPECT_EQ(sheet.helped[0].second, HH_HELP_CONTEXT);
         d.dispatchCommand(IDOK);
     }});
     EXPECT_EQ(sheet.DoModal(), IDOK);
