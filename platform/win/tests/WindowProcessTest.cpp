@@ -3,9 +3,19 @@
 #include "PeerProcess.h"
 #include "platform/win/Window.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace platform::win;
@@ -79,4 +89,70 @@ TEST(WindowAcrossProcesses, SendToAProcessKilledMidRequestReturnsZero)
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(hwnd, WM_USER + 1, 1, 0));
+}
+
+namespace {
+
+// A well-formed send of WM_USER as it travels between processes (frame length, kind "send",
+// message, wParam, lParam, dwData, byte count).
+QByteArray sendFrame()
+{
+    QByteArray f;
+    auto u32 = [&](std::uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(36);
+    u32(2);
+    u32(WM_USER);
+    for (int i = 0; i < 6; ++i) u32(0);
+    u32(0);
+    return f;
+}
+
+}  // namespace
+
+TEST(WindowAcrossProcesses, AnotherUserReachingTheSocketIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    Window w(QStringLiteral("#32770"), QStringLiteral("Tavrin Scheduler"));
+    bool handled = false;
+    w.setHandler([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        handled = true;
+        return 1;
+    });
+    // Open the private folder and the socket to everybody, so only the receiver's check stands.
+    const QString runtime = QFile::decodeName(qgetenv("TAVRIN_RUNTIME_DIR"));
+    const QByteArray socketPath = QFile::encodeName(runtime + QStringLiteral("/w") + QString::number(w.handle()));
+    const QByteArray sandbox = QFile::encodeName(QFileInfo(runtime).absolutePath());
+    struct stat sandboxStat {};
+    ASSERT_EQ(::stat(sandbox.constData(), &sandboxStat), 0);
+    ASSERT_EQ(::chmod(sandbox.constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(socketPath.constData(), 0777), 0);
+    const QByteArray frame = sendFrame();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only plain system calls here: the parent has threads.
+        if (::setgid(4242) != 0 || ::setuid(4242) != 0) ::_exit(10);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) ::_exit(11);
+        ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+        char reply[8];
+        ::_exit(::recv(fd, reply, sizeof reply, 0) > 0 ? 12 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    for (int i = 0; i < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ::chmod(sandbox.constData(), sandboxStat.st_mode & 07777);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no uid change, 11: no connection, 12: got an answer";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handled);
 }
