@@ -10,6 +10,8 @@ function(tavrin_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR}"
+    # One value per property: a ";" inside a value would split it into further properties.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "TAVRIN_PROGRAM_DIR=set:${TAVRIN_PROGRAM_DIR}"
                TIMEOUT 300)
 endfunction()

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bin="$PWD/build/bin"
+# A demo mail store for a profile that has none yet (the tool leaves an existing one alone).
+"$bin/TavrinDemoStore"
 echo "Program folder: $bin"
 for f in "$bin"/*; do [ -f "$f" ] && echo "  $(basename "$f")"; done
 
