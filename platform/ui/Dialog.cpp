@@ -7,12 +7,15 @@
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/win/Window.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace platform::ui {
@@ -61,6 +64,40 @@ Dialog::Dialog(int templateId, QWidget* parent)
 }
 
 Dialog::~Dialog() = default;
+
+void Dialog::registerWindow()
+{
+    if (m_window) return;
+    platform::win::HWND parent = 0;
+    for (QWidget* w = isWindow() ? nullptr : parentWidget(); w; w = w->parentWidget())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->GetSafeHwnd()) {
+            parent = d->GetSafeHwnd();
+            break;
+        }
+    m_window = std::make_unique<platform::win::Window>(QStringLiteral("#32770"), windowTitle(), parent);
+    m_window->setHandler([this](platform::win::HWND, platform::win::UINT message, WPARAM wParam, LPARAM lParam) {
+        return WindowProc(message, wParam, lParam);
+    });
+    m_window->setShowHandler([this](bool show) { setVisible(show); });
+    m_window->setVisible(isVisible());
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+        if (m_window) m_window->setCaption(title);
+    });
+}
+
+std::int32_t Dialog::GetSafeHwnd() const { return m_window ? m_window->handle() : 0; }
+
+void Dialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_window) m_window->setVisible(true);
+}
+
+void Dialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (m_window) m_window->setVisible(false);
+}
 
 void Dialog::createWindow()
 {
@@ -280,6 +317,7 @@ bool Dialog::Create(QWidget* parent)
     if (m_created) return false;
     if (parent) setParent(parent, Qt::Widget);
     m_created = true;
+    registerWindow();
     createWindow();
     OnInitDialog();
     Q_EMIT initialised();
@@ -292,6 +330,7 @@ int Dialog::DoModal()
     m_endCode = IDCANCEL;
     if (!m_created) {
         m_created = true;
+        registerWindow();
         createWindow();
         OnInitDialog();
         Q_EMIT initialised();
@@ -408,6 +447,10 @@ LRESULT Dialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
         OnTimer(unsigned(wParam));
+        return 0;
+    case platform::win::WM_CLOSE:
+        if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
+        onCloseBox();
         return 0;
     default: break;
     }

@@ -10,7 +10,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
+
+namespace platform::win {
+class Window;
+}
 
 class QEventLoop;
 class QTimer;
@@ -117,6 +122,11 @@ public:
     bool UpdateData(bool saveAndValidate = true);
     bool inUpdateData() const { return m_exchangeDepth > 0; }
 
+    // The window's handle in the window layer (0 before the window exists): posted and sent
+    // messages, WM_COPYDATA and WM_CLOSE from any thread or process reach WindowProc on the GUI
+    // thread; FindWindow finds a top-level dialog by its caption.
+    std::int32_t GetSafeHwnd() const;
+
     // Controls.
     QWidget* GetDlgItem(int id) const;
     template <class T>
@@ -194,13 +204,18 @@ protected:
     // The modal loop (exec by default) and its end; a window that is never shown runs its own.
     virtual void runModalLoop();
     virtual void endModalLoop(int code);
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // The close box: OnSysCommand(SC_CLOSE).
     virtual void onCloseBox();
     // SC_CLOSE runs the Cancel command by default.
     virtual void OnSysCommand(unsigned command);
 
 private:
+    void registerWindow();
+
     int m_templateId;
+    std::unique_ptr<platform::win::Window> m_window;
     bool m_created = false;
     bool m_ended = false;
     bool m_inLoop = false;
