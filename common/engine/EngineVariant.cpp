@@ -9,8 +9,7 @@ std::atomic<EngineProgram> g_program{EngineProgram::RunNow};
 
 }  // namespace
 
-const EngineVariant& EngineVariantOf(EngineProgram program)
-{
+const EngineVariant& EngineVariantOf(EngineProgram program) {
     static const EngineVariant runNow{EngineProgram::RunNow, QStringLiteral("Run Now"),
                                       QStringLiteral("ZovaZirIzi"), true};
     static const EngineVariant scheduler{EngineProgram::Scheduler, QStringLiteral("Scheduled Process"),
@@ -18,12 +17,12 @@ const EngineVariant& EngineVariantOf(EngineProgram program)
     static const EngineVariant watcher{EngineProgram::MailWatcher, QStringLiteral("Automatic Process"),
                                        QStringLiteral("AutomaticProcess"), false};
     switch (program) {
-    case EngineProgram::Scheduler:
-        return scheduler;
-    case EngineProgram::MailWatcher:
-        return watcher;
-    case EngineProgram::RunNow:
-        break;
+        case EngineProgram::Scheduler:
+            return scheduler;
+        case EngineProgram::MailWatcher:
+            return watcher;
+        case EngineProgram::RunNow:
+            break;
     }
     return runNow;
 }

@@ -6,22 +6,19 @@ namespace {
 
 const QString kSeparator = QStringLiteral("<orb>");
 
-QString extensionFromLastDot(const QString& fileName)
-{
+QString extensionFromLastDot(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? fileName.mid(dot) : fileName;
 }
 
-QString baseName(const QString& fileName)
-{
+QString baseName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? fileName.left(dot) : fileName;
 }
 
 }  // namespace
 
-QStringList SplitFilterItems(const QString& list)
-{
+QStringList SplitFilterItems(const QString& list) {
     QStringList items;
     qsizetype start = 0;
     while (true) {
@@ -34,8 +31,7 @@ QStringList SplitFilterItems(const QString& list)
     return items;
 }
 
-bool PatternListMatches(const QString& patterns, const QString& pattern)
-{
+bool PatternListMatches(const QString& patterns, const QString& pattern) {
     QString remaining = patterns;
     while (true) {
         const qsizetype open = remaining.indexOf(QLatin1Char('<'));
@@ -49,8 +45,7 @@ bool PatternListMatches(const QString& patterns, const QString& pattern)
 
 QString FileTypePattern(const QString& fileName) { return QLatin1Char('*') + extensionFromLastDot(fileName); }
 
-int FileTypeResult(const QString& fileName, const QString& includePatterns, const QString& excludePatterns)
-{
+int FileTypeResult(const QString& fileName, const QString& includePatterns, const QString& excludePatterns) {
     const QString pattern = FileTypePattern(fileName);
     int result = 1;
     if (!includePatterns.isEmpty()) result = PatternListMatches(includePatterns, pattern) ? 1 : 0;
@@ -58,8 +53,7 @@ int FileTypeResult(const QString& fileName, const QString& includePatterns, cons
     return result;
 }
 
-SizeComparison CompareSizeOf(std::int32_t size)
-{
+SizeComparison CompareSizeOf(std::int32_t size) {
     constexpr std::int64_t kilo = 1024;
     constexpr std::int64_t mega = 1024 * 1024;
     const std::int64_t s = size;
@@ -68,16 +62,14 @@ SizeComparison CompareSizeOf(std::int32_t size)
     return {(s / mega + (s % mega >= mega / 2 ? 1 : 0)) * kilo, false};
 }
 
-bool SizeInRange(std::int32_t size, std::int32_t minSize, std::int32_t maxSize)
-{
+bool SizeInRange(std::int32_t size, std::int32_t minSize, std::int32_t maxSize) {
     const SizeComparison c = CompareSizeOf(size);
     // Bounds are widened before they are scaled, so a large range cannot overflow.
     const std::int64_t scale = c.inBytes ? 1024 : 1;
     return std::int64_t(minSize) * scale <= c.value && c.value <= std::int64_t(maxSize) * scale;
 }
 
-bool NamePartsMatch(const QString& fileName, const QString& nameParts)
-{
+bool NamePartsMatch(const QString& fileName, const QString& nameParts) {
     const QString base = ToUpperAscii(baseName(fileName));
     for (const QString& item : SplitFilterItems(nameParts)) {
         if (base.contains(ToUpperAscii(item))) return true;
@@ -85,8 +77,7 @@ bool NamePartsMatch(const QString& fileName, const QString& nameParts)
     return false;
 }
 
-bool AnyItemEquals(const QString& list, const QStringList& texts)
-{
+bool AnyItemEquals(const QString& list, const QStringList& texts) {
     for (const QString& item : SplitFilterItems(list)) {
         for (const QString& text : texts) {
             if (EqualsIgnoringCase(item, text)) return true;

@@ -1,14 +1,12 @@
 #include "common/engine/FolderPathLevels.h"
 
-int CountPathLevels(const QString& path)
-{
+int CountPathLevels(const QString& path) {
     const qsizetype first = path.indexOf(QLatin1Char('\\'));
     if (first < 1) return 0;
     return int(path.count(QLatin1Char('\\')));
 }
 
-QString GetPathLevel(const QString& path, int n)
-{
+QString GetPathLevel(const QString& path, int n) {
     if (n < 0) return {};
     qsizetype start = 0;
     qsizetype end = path.indexOf(QLatin1Char('\\'), 1);

@@ -1,11 +1,10 @@
 #include "common/engine/MessageHeaderText.h"
 
-#include "common/engine/TextCompare.h"
-
 #include <QStringView>
 
-bool TextBetweenAngles(const QString& text, QString& inner)
-{
+#include "common/engine/TextCompare.h"
+
+bool TextBetweenAngles(const QString& text, QString& inner) {
     const qsizetype open = text.indexOf(QLatin1Char('<'));
     if (open < 0) return false;
     const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
@@ -18,16 +17,14 @@ namespace {
 
 bool isFolding(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-QStringView lineWithoutEnd(QStringView line)
-{
+QStringView lineWithoutEnd(QStringView line) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     return line;
 }
 
 }  // namespace
 
-QString SenderAddressFromTransportHeaders(const QString& headers)
-{
+QString SenderAddressFromTransportHeaders(const QString& headers) {
     static const QString from = QStringLiteral("from:");
     qsizetype pos = 0;
     while (pos < headers.size()) {
@@ -53,16 +50,14 @@ QString SenderAddressFromTransportHeaders(const QString& headers)
     return {};
 }
 
-QString SenderAddressFromMessageAddress(const QString& address)
-{
+QString SenderAddressFromMessageAddress(const QString& address) {
     QString result = ToUpperAscii(address);
     QString inner;
     if (!result.isEmpty() && TextBetweenAngles(result, inner)) result = ToLowerAscii(inner);
     return result;
 }
 
-QString FirstDisplayToName(const QString& displayTo)
-{
+QString FirstDisplayToName(const QString& displayTo) {
     const qsizetype semicolon = displayTo.indexOf(QLatin1Char(';'));
     if (semicolon >= 1) return displayTo.left(semicolon).trimmed();
     return displayTo.trimmed();

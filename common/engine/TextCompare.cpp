@@ -7,8 +7,7 @@ char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A'
 
 }  // namespace
 
-bool EqualsIgnoringCase(const QString& a, const QString& b)
-{
+bool EqualsIgnoringCase(const QString& a, const QString& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (upper(a.at(i).unicode()) != upper(b.at(i).unicode())) return false;
@@ -16,15 +15,13 @@ bool EqualsIgnoringCase(const QString& a, const QString& b)
     return true;
 }
 
-QString ToUpperAscii(const QString& text)
-{
+QString ToUpperAscii(const QString& text) {
     QString result = text;
     for (QChar& c : result) c = QChar(upper(c.unicode()));
     return result;
 }
 
-QString ToLowerAscii(const QString& text)
-{
+QString ToLowerAscii(const QString& text) {
     QString result = text;
     for (QChar& c : result) c = QChar(lower(c.unicode()));
     return result;

@@ -60,6 +60,36 @@ public:
     // book, the dialog or any picked entry could not be read (then `addresses` is unchanged).
     int SelectAddresses(platform::win::HWND ownerWindow, QStringList& addresses);
 
+    // ---- The engine's operations (built in common/engine) ------------------------------------
+    // Opening a rule's stores and folders; they work on currentStore and currentFolder.
+
+    // Makes the store of that entry identifier the current store (the store before it is
+    // dropped first); true when a store is current afterwards. A run opens stores by their entry
+    // identifier alone: the name and the stamp that callers pass are not used.
+    bool OpenStore(const QString& storeEntryId, const QString& storeName = {}, const QString& storeStamp = {});
+    // Opens a folder of the current store into `folder`: by its entry identifier, else by its
+    // path below the store's root folder ("Inbox\Projects\"), creating missing levels as
+    // folders of the message class's folder class, and then `folderEntryId` becomes the found
+    // folder's identifier. 0 only when the identifier opened nothing and the path is empty;
+    // otherwise 1, and `folder` tells whether a folder was opened.
+    int OpenFolder(const QString& folderPath, platform::com::DispatchRef& folder, const QString& messageClass,
+                   QString& folderEntryId);
+    // Walks, creating where needed, the levels of `path` below `folders`; the last level's
+    // folder becomes the current folder (empty when any level failed) and its sub-folder
+    // collection is returned.
+    platform::com::DispatchRef OpenFolderByPath(const QString& path, const QString& messageClass,
+                                                const platform::com::DispatchRef& folders);
+    // A member of the collection has exactly this name, letter case included.
+    bool FolderNameExists(const QString& name, const platform::com::DispatchRef& folders);
+    // The member of exactly this name becomes the current folder; its sub-folders are returned.
+    // Without such a member the current folder is emptied and nothing is returned.
+    platform::com::DispatchRef FindChildFolder(const QString& name, const platform::com::DispatchRef& folders);
+    // Adds a member of this name and folder class, makes it the current folder and returns its
+    // sub-folders; on failure the current folder is emptied and nothing is returned.
+    platform::com::DispatchRef AddChildFolder(const QString& name, const QString& folderClass,
+                                              const platform::com::DispatchRef& folders);
+    // ---- end of the engine's operations -------------------------------------------------------
+
     platform::com::DispatchRef session;
     platform::com::DispatchRef currentStore;
     platform::com::DispatchRef currentFolder;

@@ -12,10 +12,11 @@ struct VariantCase {
     bool progressGrids;
 };
 
+void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
+
 class EngineVariantTable : public ::testing::TestWithParam<VariantCase> {};
 
-TEST_P(EngineVariantTable, EachProgramHasItsOwnLogFolderTagAndGrids)
-{
+TEST_P(EngineVariantTable, EachProgramHasItsOwnLogFolderTagAndGrids) {
     const VariantCase& c = GetParam();
     const EngineVariant& v = EngineVariantOf(c.program);
     EXPECT_EQ(v.program, c.program);
@@ -31,13 +32,13 @@ TEST_P(EngineVariantTable, EachProgramHasItsOwnLogFolderTagAndGrids)
 INSTANTIATE_TEST_SUITE_P(
     Programs, EngineVariantTable,
     ::testing::Values(VariantCase{"RunNow", EngineProgram::RunNow, "Run Now", "ZovaZirIzi", true},
-                      VariantCase{"Scheduler", EngineProgram::Scheduler, "Scheduled Process", "Scheduled", false},
+                      VariantCase{"Scheduler", EngineProgram::Scheduler, "Scheduled Process", "Scheduled",
+                                  false},
                       VariantCase{"MailWatcher", EngineProgram::MailWatcher, "Automatic Process",
                                   "AutomaticProcess", false}),
     [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
 
-TEST(EngineVariant, AProgramThatNamesNothingIsTheRunNowProgram)
-{
+TEST(EngineVariant, AProgramThatNamesNothingIsTheRunNowProgram) {
     EXPECT_EQ(CurrentEngineVariant().program, EngineProgram::RunNow);
     EXPECT_EQ(CurrentEngineVariant().logTag, QStringLiteral("ZovaZirIzi"));
 }

@@ -6,8 +6,7 @@ namespace {
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 
-TEST(FilterText, ListItemsAreSplitAtEverySeparatorAndTrimmed)
-{
+TEST(FilterText, ListItemsAreSplitAtEverySeparatorAndTrimmed) {
     const std::pair<const char*, QStringList> cases[] = {
         {"a<orb> b <orb>c", {"a", "b", "c"}},
         {" single ", {"single"}},
@@ -21,8 +20,7 @@ TEST(FilterText, ListItemsAreSplitAtEverySeparatorAndTrimmed)
     for (const auto& [list, items] : cases) EXPECT_EQ(SplitFilterItems(q(list)), items) << list;
 }
 
-TEST(FilterText, PatternListsMatchBracketedPatternsIgnoringCase)
-{
+TEST(FilterText, PatternListsMatchBracketedPatternsIgnoringCase) {
     struct Case {
         const char* patterns;
         const char* pattern;
@@ -33,11 +31,11 @@ TEST(FilterText, PatternListsMatchBracketedPatternsIgnoringCase)
         {"<*.doc>,<*.pdf>", "*.pdf", true},
         {"<*.doc><*.pdf>", "*.PDF", true},
         {"<*.doc>, <*.xls>", "*.pdf", false},
-        {"*.pdf", "*.pdf", true},          // no brackets: the whole text is compared
+        {"*.pdf", "*.pdf", true},  // no brackets: the whole text is compared
         {"*.pdf,*.doc", "*.pdf", false},
         {"<*.doc>,*.pdf", "*.pdf", false},  // what follows the last pair is no pattern
         {"<*.doc>,  ", "*.doc", true},
-        {"<*.doc", "<*.doc", true},         // no closing bracket: compared whole
+        {"<*.doc", "<*.doc", true},  // no closing bracket: compared whole
         {">*.doc<", ">*.doc<", true},
         {"<*.doc>>", "*.doc", true},
         {"<*.do>c>", "*.do", true},
@@ -46,12 +44,12 @@ TEST(FilterText, PatternListsMatchBracketedPatternsIgnoringCase)
         {"<*.ZIP>", "*.zip ", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PatternListMatches(q(c.patterns), q(c.pattern)), c.match) << c.patterns << " ? " << c.pattern;
+        EXPECT_EQ(PatternListMatches(q(c.patterns), q(c.pattern)), c.match)
+            << c.patterns << " ? " << c.pattern;
     }
 }
 
-TEST(FilterText, FileTypeTestIncludesThenExcludes)
-{
+TEST(FilterText, FileTypeTestIncludesThenExcludes) {
     struct Case {
         const char* fileName;
         const char* include;
@@ -63,12 +61,12 @@ TEST(FilterText, FileTypeTestIncludesThenExcludes)
         {"Report.doc", "<*.PDF>", "", 0},
         {"report.PDF", "", "<*.pdf>", 0},
         {"report.doc", "", "<*.pdf>", 1},
-        {"archive.tar.gz", "<*.gz>", "", 1},   // the extension runs from the last dot
+        {"archive.tar.gz", "<*.gz>", "", 1},  // the extension runs from the last dot
         {"archive.tar.gz", "<*.tar.gz>", "", 0},
-        {"README", "<*README>", "", 1},          // no dot: "*" and the whole name
+        {"README", "<*README>", "", 1},  // no dot: "*" and the whole name
         {"README", "<*.txt>", "", 0},
         {"README", "", "<*.txt>", 1},
-        {".profile", "<*.profile>", "", 1},      // only dot first: the whole name, dot included
+        {".profile", "<*.profile>", "", 1},  // only dot first: the whole name, dot included
         {"", "<*.pdf>", "", 0},
         {"", "", "", 1},
         {"a.pdf", "<*.pdf>", "<*.pdf>", 0},
@@ -81,8 +79,7 @@ TEST(FilterText, FileTypeTestIncludesThenExcludes)
     EXPECT_EQ(FileTypePattern(QString()), QStringLiteral("*"));
 }
 
-TEST(FilterText, SizesAreComparedInTheUnitTheirSizeChooses)
-{
+TEST(FilterText, SizesAreComparedInTheUnitTheirSizeChooses) {
     struct Case {
         std::int32_t size;
         std::int64_t value;
@@ -108,14 +105,13 @@ TEST(FilterText, SizesAreComparedInTheUnitTheirSizeChooses)
     }
 }
 
-TEST(FilterText, SizeRangesHoldTheirBounds)
-{
+TEST(FilterText, SizeRangesHoldTheirBounds) {
     struct Case {
         std::int32_t size, minSize, maxSize;
         bool inRange;
     };
     const Case cases[] = {
-        {1024, 1, 1, true},       // 1024 bytes against 1024 to 1024 bytes
+        {1024, 1, 1, true},  // 1024 bytes against 1024 to 1024 bytes
         {1000, 1, 1, false},
         {1023, 0, 1, true},
         {1535, 1, 1, true},
@@ -133,8 +129,7 @@ TEST(FilterText, SizeRangesHoldTheirBounds)
     }
 }
 
-TEST(FilterText, NamePartsAreSoughtInTheUpperCaseBaseName)
-{
+TEST(FilterText, NamePartsAreSoughtInTheUpperCaseBaseName) {
     struct Case {
         const char* fileName;
         const char* parts;
@@ -143,20 +138,19 @@ TEST(FilterText, NamePartsAreSoughtInTheUpperCaseBaseName)
     const Case cases[] = {
         {"Invoice_2020.pdf", "inv<orb>bill", true},
         {"Statement.pdf", "inv<orb>bill", false},
-        {"report.pdf", "PDF", false},           // the extension is not searched
+        {"report.pdf", "PDF", false},  // the extension is not searched
         {"report", "port", true},
-        {".pdf", "pdf", true},                    // the only dot is first: the whole name
-        {"Anything.doc", "x<orb><orb>y", true},   // an empty item occurs in every name
+        {".pdf", "pdf", true},                   // the only dot is first: the whole name
+        {"Anything.doc", "x<orb><orb>y", true},  // an empty item occurs in every name
         {"Anything.doc", " thing ", true},
-        {"caf\u00e9.doc", "CAF\u00c9", false},   // only A to Z fold
+        {"caf\u00e9.doc", "CAF\u00c9", false},  // only A to Z fold
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NamePartsMatch(q(c.fileName), q(c.parts)), c.match) << c.fileName << " ? " << c.parts;
     }
 }
 
-TEST(FilterText, AnItemMatchesWhenItEqualsOneTextIgnoringCase)
-{
+TEST(FilterText, AnItemMatchesWhenItEqualsOneTextIgnoringCase) {
     EXPECT_TRUE(AnyItemEquals(q("a@x.org<orb>  B@Y.org "), {q("Bob"), q("b@y.ORG")}));
     EXPECT_FALSE(AnyItemEquals(q("a@x.org<orb>b@y.org"), {q("Bob"), q("c@y.org")}));
     EXPECT_FALSE(AnyItemEquals(q("a@x.org"), {}));

@@ -10,10 +10,11 @@ struct HeaderCase {
     const char* address;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class TransportHeaderSender : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(TransportHeaderSender, TakesTheAddressOfTheFromHeaderOnly)
-{
+TEST_P(TransportHeaderSender, TakesTheAddressOfTheFromHeaderOnly) {
     const HeaderCase& c = GetParam();
     EXPECT_EQ(SenderAddressFromTransportHeaders(QString::fromUtf8(c.headers)), QString::fromUtf8(c.address));
 }
@@ -26,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FromOnTheFirstLine", "From: <first@x.org>\r\nTo: a@b\r\n", "first@x.org"},
         HeaderCase{"FromOnTheLastLineWithoutLineEnd", "To: a@b\r\nFROM: Last <last@x.org>", "last@x.org"},
         HeaderCase{"BareLineFeeds", "To: a@b\nfrom: Bare <bare@x.org>\n", "bare@x.org"},
-        HeaderCase{"FoldedFrom", "From: \"A long\r\n name\"\r\n\t<folded@x.org>\r\nTo: a@b\r\n", "folded@x.org"},
+        HeaderCase{"FoldedFrom", "From: \"A long\r\n name\"\r\n\t<folded@x.org>\r\nTo: a@b\r\n",
+                   "folded@x.org"},
         HeaderCase{"PlainAddress", "From: Plain@X.org \r\nTo: a@b\r\n", "plain@x.org"},
         HeaderCase{"SignatureHeaderListIsNoSender",
                    "DKIM-Signature: v=1; h=From:To:Subject;\r\n\tb=From:<forged@evil.example>\r\n"
@@ -39,26 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FromInTheBodyIsNoHeader", "To: a@b\r\n\r\nFrom: <body@x.org>\r\n", ""},
         HeaderCase{"ClosingBeforeOpening", "From: x> y <z\r\n", "x> y <z"},
         HeaderCase{"OpeningWithoutClosing", "From: Name <unclosed@x.org\r\n", "name <unclosed@x.org"},
-        HeaderCase{"EmptyBrackets", "From: <>\r\n", ""},
-        HeaderCase{"EmptyValue", "From:\r\nTo: a@b\r\n", ""},
-        HeaderCase{"OnlyTheHeaderName", "From:", ""},
-        HeaderCase{"NothingAtAll", "", ""},
-        HeaderCase{"OnlyLineEnds", "\r\n\r\n\n", ""},
-        HeaderCase{"LoneCarriageReturn", "\r", ""},
+        HeaderCase{"EmptyBrackets", "From: <>\r\n", ""}, HeaderCase{"EmptyValue", "From:\r\nTo: a@b\r\n", ""},
+        HeaderCase{"OnlyTheHeaderName", "From:", ""}, HeaderCase{"NothingAtAll", "", ""},
+        HeaderCase{"OnlyLineEnds", "\r\n\r\n\n", ""}, HeaderCase{"LoneCarriageReturn", "\r", ""},
         HeaderCase{"FoldingAtTheVeryEnd", "From: <a@x.org>\r\n ", "a@x.org"},
         HeaderCase{"FirstOfTwoFromHeaders", "From: <one@x.org>\r\nFrom: <two@x.org>\r\n", "one@x.org"}),
     [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
-TEST(MessageHeaderText, AnglesAreTakenOnlyWhenTheClosingOneFollows)
-{
+TEST(MessageHeaderText, AnglesAreTakenOnlyWhenTheClosingOneFollows) {
     struct Case {
         const char* text;
         bool found;
         const char* inner;
     };
     const Case cases[] = {
-        {"a <b> c", true, "b"},  {"<b>", true, "b"},     {"<>", true, ""},   {"a > b < c", false, ""},
-        {"> <", false, ""},      {"<", false, ""},       {">", false, ""},   {"", false, ""},
+        {"a <b> c", true, "b"},   {"<b>", true, "b"},    {"<>", true, ""}, {"a > b < c", false, ""},
+        {"> <", false, ""},       {"<", false, ""},      {">", false, ""}, {"", false, ""},
         {"<a<b>c>", true, "a<b"}, {"x>y<z>", true, "z"},
     };
     for (const Case& c : cases) {
@@ -68,8 +66,7 @@ TEST(MessageHeaderText, AnglesAreTakenOnlyWhenTheClosingOneFollows)
     }
 }
 
-TEST(MessageHeaderText, TheMessageOwnAddressIsUpperCasedUnlessItHoldsBrackets)
-{
+TEST(MessageHeaderText, TheMessageOwnAddressIsUpperCasedUnlessItHoldsBrackets) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain@x.org", "PLAIN@X.ORG"},
         {"Name <Name@X.org>", "name@x.org"},
@@ -79,12 +76,12 @@ TEST(MessageHeaderText, TheMessageOwnAddressIsUpperCasedUnlessItHoldsBrackets)
         {"", ""},
     };
     for (const auto& [given, expected] : cases) {
-        EXPECT_EQ(SenderAddressFromMessageAddress(QString::fromLatin1(given)), QString::fromLatin1(expected)) << given;
+        EXPECT_EQ(SenderAddressFromMessageAddress(QString::fromLatin1(given)), QString::fromLatin1(expected))
+            << given;
     }
 }
 
-TEST(MessageHeaderText, TheFirstDisplayToNameIsCutAtTheFirstSemicolon)
-{
+TEST(MessageHeaderText, TheFirstDisplayToNameIsCutAtTheFirstSemicolon) {
     const std::pair<const char*, const char*> cases[] = {
         {"Ann Smith; Bob; Carl", "Ann Smith"},
         {" Ann ;Bob", "Ann"},

@@ -10,13 +10,12 @@ struct CompareCase {
     bool equal;
 };
 
-TEST(TextCompare, OnlyLatinLettersFoldTheirCase)
-{
+TEST(TextCompare, OnlyLatinLettersFoldTheirCase) {
     const CompareCase cases[] = {
         {u"Report.PDF", u"report.pdf", true},
         {u"", u"", true},
         {u"abc", u"abcd", false},
-        {u"[x]", u"{x}", false},         // '[' and '{' differ by the case bit but are no letters
+        {u"[x]", u"{x}", false},  // '[' and '{' differ by the case bit but are no letters
         {u"@", u"`", false},
         {u"\u00e9t\u00e9", u"\u00c9T\u00c9", false},  // accented letters keep their codes
         {u"\u00e9t\u00e9", u"\u00e9T\u00e9", true},
@@ -30,8 +29,7 @@ TEST(TextCompare, OnlyLatinLettersFoldTheirCase)
     }
 }
 
-TEST(TextCompare, CaseChangesKeepTheLengthAndTouchOnlyLatinLetters)
-{
+TEST(TextCompare, CaseChangesKeepTheLengthAndTouchOnlyLatinLetters) {
     const QString text = QString::fromUtf16(u"From: \u00e9mile <E@x.ORG> Stra\u00dfe [z]");
     EXPECT_EQ(ToUpperAscii(text), QString::fromUtf16(u"FROM: \u00e9MILE <E@X.ORG> STRA\u00dfE [Z]"));
     EXPECT_EQ(ToLowerAscii(text), QString::fromUtf16(u"from: \u00e9mile <e@x.org> stra\u00dfe [z]"));

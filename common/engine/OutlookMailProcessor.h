@@ -1,0 +1,74 @@
+// The engine's processing context: what it needs while it applies one rule to one mail folder
+// and its messages. It holds the progress grids it reports to (none outside the run-now
+// program), the folder being processed, the rule being applied, the header data of the current
+// message and the run context it shares with a progress window. Each step of the engine that
+// works on a message is an operation of this class.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "common/engine/OutlookMailProcessData.h"
+#include "common/engine/RunContext.h"
+#include "common/rules/RuleRecord.h"
+#include "platform/com/Dispatch.h"
+
+namespace platform::ui {
+class CBCGPGridCtrl;
+}
+
+class COutlookMailProcessor {
+public:
+    COutlookMailProcessor();
+    ~COutlookMailProcessor();
+
+    COutlookMailProcessor(const COutlookMailProcessor&) = delete;
+    COutlookMailProcessor& operator=(const COutlookMailProcessor&) = delete;
+
+    // Empties the header data of the current message; the recipient lists too unless
+    // keepRecipientLists is non-zero.
+    void ResetMessageData(std::int32_t keepRecipientLists);
+    // The folder in work: its display path (store name and folder names joined with "\"), its
+    // entry identifier and its store's; folderName becomes the path's last level.
+    void SetLocation(const QString& path, const QString& folderId, const QString& storeId);
+
+    // Reads the current message's header data (subject, received time, sender, the receiving
+    // recipient, every recipient) into the context. Every read is guarded: one that fails
+    // leaves its field empty. Always 1.
+    std::int32_t ReadMessageHeader(const platform::com::DispatchRef& message);
+
+    // Appends one work item to `list` per attachment that the engine may save: links (by
+    // reference) and the description text "Tavrin attachment info.txt" are left out. 1 when
+    // every attachment of the collection was examined; 0 when one could not be (its count,
+    // its fetch or one of its reads failed), so the caller counts the message's work as not
+    // complete. The items appended before such a failure stay in the list.
+    std::int32_t BuildAttachmentList(const platform::com::DispatchRef& attachments, ProcessDataList& list);
+
+    // The four filters of the current rule, run in this order while each gives 1. Each gives 1
+    // when the attachment passes, else 0.
+    std::int32_t CheckFileTypeFilter(const COutlookMailProcessData& item) const;
+    std::int32_t CheckRecipientFilter() const;
+    std::int32_t CheckSenderFilter() const;
+    std::int32_t CheckOtherFilters(const COutlookMailProcessData& item) const;
+    // The text equals the name or the address of one of the message's recipients, ignoring case.
+    bool MatchesRecipient(const QString& text) const;
+
+    platform::ui::CBCGPGridCtrl* summaryGrid = nullptr;  // not owned
+    platform::ui::CBCGPGridCtrl* detailsGrid = nullptr;  // not owned
+    QString folderPath;
+    QString folderEntryId;
+    QString storeEntryId;
+    ST_RULE_INFO* rule = nullptr;  // not owned; set by the caller per rule
+    QString folderName;
+    QString senderName;
+    QString senderAddress;
+    QString receivedByName;
+    QString recipientAddress;
+    QString subject;
+    QStringList recipientNames;  // parallel to recipientAddresses
+    QStringList recipientAddresses;
+    double receivedTime = 0.0;  // automation date; 0 until read
+    std::unique_ptr<ST_RUN_CONTEXT> runContext;
+};
