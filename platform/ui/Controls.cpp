@@ -273,6 +273,12 @@ ComboBox::ComboBox(QWidget* parent)
     connect(this, &QComboBox::activated, this, [this] { notifyParent(this, CBN_SELCHANGE); });
 }
 
+void ComboBox::SetDroppedHeight(int height)
+{
+    const int row = qMax(1, fontMetrics().height() + 4);
+    setMaxVisibleItems(qMax(5, height / row));
+}
+
 int ComboBox::AddString(const QString& text)
 {
     int index = count();

@@ -169,11 +169,11 @@ public:
     int FindString(int start, const QString& text) const;
     // Selects the first entry beginning with text; CB_ERR and the selection unchanged if none.
     int SelectString(int start, const QString& text);
-    void SetDroppedHeight(int extra) { m_dropExtra = extra; }
+    // The height of the dropped list in pixels (as many entries as fit, at least five).
+    void SetDroppedHeight(int height);
 
 private:
     bool m_sorted = false;
-    int m_dropExtra = 0;
 };
 
 // A list box: LBN_SELCHANGE for the user's changes only.

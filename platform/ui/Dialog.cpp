@@ -207,7 +207,14 @@ QWidget* Dialog::createControl(const ControlSpec& spec)
     case ControlKind::RichEdit: w = new RichEdit; break;
     }
     if (spec.style & Group) w->setProperty("tavrinGroupStart", true);
-    addControl(spec.id, w, dluToPixels(spec.dlu));
+    QRect at = dluToPixels(spec.dlu);
+    // A drop-down list's template height includes its list: the control itself is one line.
+    if (auto* combo = qobject_cast<ComboBox*>(w)) {
+        const int line = combo->sizeHint().height();
+        combo->SetDroppedHeight(at.height() - line);
+        at.setHeight(line);
+    }
+    addControl(spec.id, w, at);
     if (spec.style & Disabled) w->setEnabled(false);
     if (spec.style & Hidden) w->hide();
     // An up-down takes the control before it as its buddy, as the auto-buddy style does.
