@@ -87,7 +87,7 @@ void writeLinkForm(AttachmentData& a, const QString& path)
     g_mime_object_set_header(object, "X-Mozilla-Altered", altered.constData(), nullptr);
     if (GMIME_IS_PART(object))
         mime::setPartBytes(GMIME_PART(object), linkBody(path), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
-    a.size.reset();
+    a.decoded.reset();
 }
 
 QJsonObject toJson(const QMap<QString, QString>& map)
@@ -682,20 +682,21 @@ QString Attachment::linkPath() const
     return longPath.isEmpty() ? d->props.value(detail::tagKey(tags::AttachPathName)) : longPath;
 }
 
-qint64 Attachment::size() const
-{
-    if (!d->size) d->size = contents().size();
-    return *d->size;
-}
+qint64 Attachment::size() const { return contents().size(); }
 
-QByteArray Attachment::contents() const { return mime::content(d->object); }
+QByteArray Attachment::contents() const
+{
+    // Size filters, saves and restores each ask for the bytes; decode them once.
+    if (!d->decoded) d->decoded = mime::content(d->object);
+    return *d->decoded;
+}
 
 void Attachment::setContents(const QByteArray& bytes)
 {
     MessageData& m = owner();
     if (!GMIME_IS_PART(d->object)) throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
     mime::setPartBytes(GMIME_PART(d->object), bytes, GMIME_CONTENT_ENCODING_BASE64);
-    d->size = bytes.size();
+    d->decoded = bytes;
     m.contentDirty = true;
     if (d->link || !d->props.isEmpty()) m.metaDirty = true;  // the record's key follows the bytes
 }

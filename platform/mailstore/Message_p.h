@@ -19,7 +19,8 @@ struct AttachmentData {
     bool link = false;
     bool removed = false;
     QMap<QString, QString> props;   // tag key -> value, recorded beside the folder
-    std::optional<qint64> size;
+    std::optional<QByteArray> decoded;  // the decoded contents, once asked for
+
     ~AttachmentData();
 };
 
