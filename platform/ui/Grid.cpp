@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 
 #include "platform/ui/Grid_p.h"
+#include "platform/ui/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -223,8 +224,13 @@ CBCGPGridCtrl::CBCGPGridCtrl(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        const int row = current.isValid() ? current.row() : -1;
+        Q_EMIT currentRowChanged(row);
+        BCGPGRID_ITEM_INFO info{nullptr, row, -1};
+        if (MessageTarget* target = parentTarget(this))
+            target->WindowProc(BCGM_GRID_SEL_CHANGED, WPARAM(controlId(this)), reinterpret_cast<LPARAM>(&info));
+    });
 }
 
 CBCGPGridCtrl::~CBCGPGridCtrl() = default;
@@ -526,6 +532,9 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
     if (CBCGPGridItem* item = m_model->itemAt(index)) {
         item->OnEndEdit(editor);
         Q_EMIT m_grid->itemChanged(index.row(), index.column());
+        BCGPGRID_ITEM_INFO info{item, index.row(), index.column()};
+        if (MessageTarget* target = parentTarget(m_grid))
+            target->WindowProc(BCGM_GRID_ITEM_CHANGED, WPARAM(controlId(m_grid)), reinterpret_cast<LPARAM>(&info));
     }
 }
 

@@ -156,6 +156,16 @@ private:
     std::atomic<bool> m_refreshPending{false};
 };
 
+// What a grid tells the window it sits in (wParam the grid's id, lParam a BCGPGRID_ITEM_INFO):
+// a cell the user edited in place, and a new current row (pItem null, nCol -1).
+constexpr unsigned BCGM_GRID_ITEM_CHANGED = 0xC201;
+constexpr unsigned BCGM_GRID_SEL_CHANGED = 0xC202;
+struct BCGPGRID_ITEM_INFO {
+    CBCGPGridItem* pItem = nullptr;
+    int nRow = -1;
+    int nCol = -1;
+};
+
 // Stores the integer as a 32-bit integer value in the cell and redraws it; null is ignored.
 void SetGridItemInt(CBCGPGridItem* item, int value);
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,43 @@ TEST(Grid, OptionsListGivesAnInPlaceComboThatWritesTheChosenText)
     EXPECT_EQ(cell.GetValue().toString(), "Automatic");
     cell.AllowEdit(false);
     EXPECT_EQ(cell.CreateInPlaceEditor(nullptr), nullptr);
+}
+
+TEST(Grid, InPlaceEditsAndCurrentRowReachTheWindowItSitsIn)
+{
+    struct Window : QWidget, platform::ui::MessageTarget {
+        LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override
+        {
+            const auto* info = reinterpret_cast<const BCGPGRID_ITEM_INFO*>(lParam);
+            seen.push_back({message, int(wParam), info->nRow, info->nCol});
+            return 0;
+        }
+        struct Seen {
+            unsigned message;
+            int id, row, column;
+            bool operator==(const Seen&) const = default;
+        };
+        std::vector<Seen> seen;
+    } window;
+    auto* grid = new CBCGPGridCtrl(&window);
+    platform::ui::setControlId(grid, 1256);
+    grid->InsertColumn(0, QStringLiteral("Processing Mode"), 120);
+    for (int r = 0; r < 2; ++r) {
+        auto row = grid->CreateRow(1);
+        row->GetItem(0)->AddOption(QStringLiteral("Automatic"));
+        row->GetItem(0)->AddOption(QStringLiteral("Manual"));
+        grid->AddRow(std::move(row));
+    }
+    grid->SetCurSel(grid->GetRow(1));
+    ASSERT_FALSE(window.seen.empty());
+    EXPECT_EQ(window.seen.back(), (Window::Seen{BCGM_GRID_SEL_CHANGED, 1256, 1, -1}));
+
+    const QModelIndex cell = grid->view()->model()->index(1, 0);
+    QWidget* editor = grid->view()->itemDelegate()->createEditor(grid->view()->viewport(), {}, cell);
+    ASSERT_NE(qobject_cast<QComboBox*>(editor), nullptr);
+    qobject_cast<QComboBox*>(editor)->setCurrentIndex(1);
+    grid->view()->itemDelegate()->setModelData(editor, grid->view()->model(), cell);
+    delete editor;
+    EXPECT_EQ(grid->GetRow(1)->GetItem(0)->GetValue().toString(), "Manual");
+    EXPECT_EQ(window.seen.back(), (Window::Seen{BCGM_GRID_ITEM_CHANGED, 1256, 1, 0}));
 }
