@@ -25,6 +25,10 @@ void applyVisualManagerLook()
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     QApplication::setPalette(p);
+    // Group frames in the look's blue line; Fusion's own is too faint on the light faces.
+    qApp->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid #8DB2E3; border-radius: 3px; margin-top: 7px; padding-top: 4px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; color: #15428B; }"));
 }
 
 KitGlobals globalData()
