@@ -255,3 +255,28 @@ TEST_F(DialogTest, TimersReachTheirWindowById)
     while (dlg.ticks.empty() && bound.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(dlg.ticks, std::vector<unsigned>{7});
 }
+
+TEST_F(DialogTest, ADialogOpenedFromAScriptedDialogTakesTheNextStep)
+{
+    struct Outer : Dialog {
+        Outer()
+            : Dialog(9001)
+        {
+            onClicked(IDOK, [this] {
+                OptionsDialog picker;
+                picker.count = 1;
+                if (picker.DoModal() == IDOK) chosen = picker.count;
+                EndDialog(IDOK);
+            });
+        }
+        std::uint32_t chosen = 0;
+    } outer;
+    ScriptedModalRuns runs({[](Dialog& d) { d.dispatchCommand(IDOK); },
+                            [](Dialog& d) {
+                                d.SetDlgItemText(kCount, QStringLiteral("31"));
+                                d.dispatchCommand(IDOK);
+                            }});
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_EQ(outer.chosen, 31u);
+    EXPECT_EQ(runs.templates(), (std::vector<int>{9001, 9001}));
+}
