@@ -6,13 +6,30 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
+#include "platform/win/WinTypes.h"
+
+namespace platform::win {
+class Window;
+}
 namespace platform::zip {
 class ZipArchive;
 }
 
 class CZipCompressionDlg {
 public:
+    CZipCompressionDlg();
+    ~CZipCompressionDlg();
+
+    // Creates the hidden window captioned "Tavrin Zip Compression" and serves requests until
+    // the window is closed.
+    void DoModal();
+    platform::win::HWND GetSafeHwnd() const;
+
+    // The window stays hidden whatever asks to show it.
+    void OnWindowPosChanging(bool show);
+
     // Dispatch of one WM_COPYDATA: an add (dwData 0) or an extract (dwData 1) whose record is
     // complete; anything else, a short record or a field without its zero gives 0 untouched.
     std::int32_t OnCopyData(quintptr dwData, const QByteArray& data);
@@ -29,6 +46,10 @@ public:
     std::int32_t ExtractFromArchive(const QString& targetFolder, const QString& zipPath, const QString& entryName);
 
 private:
+    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT message, platform::win::WPARAM wParam,
+                                      platform::win::LPARAM lParam);
+
+    std::unique_ptr<platform::win::Window> m_window;
     QString m_strTargetFolder;
     QString m_strZipName;
     QString m_strSourceFile;

@@ -7,9 +7,6 @@
 #include <QString>
 #include <cstdint>
 
-// The caption by which clients find the archiver's window.
-inline constexpr char16_t kZipArchiverCaption[] = u"Tavrin Zip Compression";
-
 // dwData of the COPYDATASTRUCT.
 inline constexpr std::uint32_t ZIP_REQUEST_ADD = 0;
 inline constexpr std::uint32_t ZIP_REQUEST_EXTRACT = 1;
