@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
-  libsqlite3-dev libgmime-3.0-dev zlib1g-dev
+  libsqlite3-dev sqlite3 libgmime-3.0-dev zlib1g-dev
   libgtest-dev googletest
   xvfb xauth fonts-dejavu-core
   python3 zip unzip
