@@ -1,12 +1,11 @@
 #include "common/rules/RuleDatabase.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <limits>
 #include <mutex>
 
 #include "common/rules/ADORecordset.h"
 #include "platform/com/ComError.h"
+#include "platform/win/Folders.h"
 
 using platform::com::ComError;
 using platform::com::OleDateTime;
@@ -20,11 +19,8 @@ namespace {
 std::mutex g_displayMutex;
 CRuleDatabase::ErrorDisplay g_display;
 
-QString programFolder()
-{
-    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-}
+// The executable's full path cut before its last "/".
+QString programFolder() { return platform::win::GetModuleFileName().section(QLatin1Char('/'), 0, -2); }
 
 // A text value between single quotes, every quote inside doubled.
 QString quoted(const QString& text)

@@ -4,6 +4,10 @@
 -- Date/Time, TEXT a text of any length kept exactly as written. An Integer value outside
 -- 16 bits is refused.
 
+-- Several programs share the file: with a write-ahead log the readers never wait for the
+-- writer and a rule's write costs one flush.
+PRAGMA journal_mode = WAL;
+
 CREATE TABLE Tavrin_Rule_Info (
     Rule_ID LONG PRIMARY KEY,
     Rule_Name TEXT,
