@@ -122,7 +122,18 @@ std::shared_ptr<Folder> Folder::make(const std::shared_ptr<Store>& store, const 
         QJsonObject fresh;
         fresh.insert(QStringLiteral("entryId"), fs::randomHexId());
         fresh.insert(QStringLiteral("messageClass"), QStringLiteral("IPM.Note"));
-        fs::createExclusively(folderFile(dir), QJsonDocument(fresh).toJson());
+        if (!fs::createExclusively(folderFile(dir), QJsonDocument(fresh).toJson())) {
+            json = readFolderJson(dir);
+            if (json.value(QStringLiteral("entryId")).toString().isEmpty()) {
+                // Damaged folder data: the folder gets a new id (rules find it again by its
+                // path); the damaged file is kept aside, the mail is untouched.
+                fs::FileLock lock(detail::lockPath(dir));
+                if (readFolderJson(dir).value(QStringLiteral("entryId")).toString().isEmpty()) {
+                    fs::renameFile(folderFile(dir), folderFile(dir) + QStringLiteral(".damaged-") + fs::randomHexId(4));
+                    fs::createExclusively(folderFile(dir), QJsonDocument(fresh).toJson());
+                }
+            }
+        }
         json = readFolderJson(dir);
     }
     data->entryId = json.value(QStringLiteral("entryId")).toString();

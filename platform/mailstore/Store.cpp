@@ -60,12 +60,34 @@ std::shared_ptr<Store> Store::open(const ProfileStore& info, const QString& prof
                                        : Profile::resolve(profilePath, info.rootPath);
     if (!QDir().mkpath(detail::dataDir(data->root)))
         throw MailError(MailError::Code::Io, QStringLiteral("Cannot create the store folder %1").arg(data->root));
-    QJsonObject json = readStoreJson(data->root);
+    // Usable data, an empty object when there is none yet, nullopt when it is damaged.
+    const QString root = data->root;
+    auto readUsable = [&root]() -> std::optional<QJsonObject> {
+        try {
+            QJsonObject json = readStoreJson(root);
+            if (!json.value(QStringLiteral("entryId")).toString().isEmpty() || !QFileInfo::exists(storeFile(root))) return json;
+        } catch (const MailError& e) {
+            if (e.code() != MailError::Code::Invalid) throw;
+        }
+        return std::nullopt;
+    };
+    std::optional<QJsonObject> usable = readUsable();
+    if (!usable) {
+        // Damaged store data: set it aside and start afresh. Records beside the folders keep
+        // named values by name, so only the ids are handed out anew.
+        fs::FileLock lock(storeLock(root));
+        usable = readUsable();
+        if (!usable) {
+            fs::renameFile(storeFile(root), storeFile(root) + QStringLiteral(".damaged-") + fs::randomHexId(4));
+            usable = QJsonObject();
+        }
+    }
+    QJsonObject json = *usable;
     if (json.value(QStringLiteral("entryId")).toString().isEmpty()) {
         QJsonObject fresh;
         fresh.insert(QStringLiteral("entryId"), fs::randomHexId());
-        fs::createExclusively(storeFile(data->root), QJsonDocument(fresh).toJson());
-        json = readStoreJson(data->root);  // whoever created it first decided the id
+        fs::createExclusively(storeFile(root), QJsonDocument(fresh).toJson());
+        json = readStoreJson(root);  // whoever created it first decided the id
     }
     data->entryId = json.value(QStringLiteral("entryId")).toString();
     if (data->entryId.isEmpty())

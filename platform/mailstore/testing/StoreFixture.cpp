@@ -282,8 +282,15 @@ std::shared_ptr<Message> StoreFixture::addMessage(const QString& folderPath, con
     const QString file = folder->directory() + QStringLiteral("/cur/") + unique + QStringLiteral(":2,")
                          + (m.read && m.raw.isEmpty() ? QStringLiteral("S") : QString());
     fs::writeAtomically(file, buildMessage(m, received), folder->directory() + QStringLiteral("/tmp"));
+    if (!m.raw.isEmpty()) {
+        try {
+            return folder->openMessage(unique);
+        } catch (const MailError& e) {
+            if (e.code() != MailError::Code::Invalid) throw;
+            return {};  // a test of unreadable mail
+        }
+    }
     std::shared_ptr<Message> message = folder->openMessage(unique);
-    if (!m.raw.isEmpty()) return message;
     for (const FixtureAttachment& a : m.attachments)
         if (a.kind == FixtureAttachment::Link) {
             auto link = message->addAttachmentByReference(a.linkPath, a.displayName.isEmpty() ? a.fileName : a.displayName);

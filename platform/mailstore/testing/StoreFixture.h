@@ -105,7 +105,8 @@ public:
     std::shared_ptr<Message> message(const QString& folderPath, int index) const;  // 0-based
     QString messageFile(const QString& folderPath, int index) const;
 
-    // Adds one message to a folder of the fixture (made when missing) after construction.
+    // Adds one message to a folder of the fixture (made when missing) after construction;
+    // null for raw bytes that do not read as a message.
     std::shared_ptr<Message> addMessage(const QString& folderPath, const FixtureMessage& message);
 
     // The RFC 5322 text of a message description (without its recorded parts: links, markers).

@@ -13,6 +13,7 @@ using namespace platform::mailstore::testing;
 namespace {
 const QString Personal = QStringLiteral("Personal Folders");
 const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
+const QString Guid = QString::fromLatin1(PublicStrings);
 
 FixtureMessage reportMessage()
 {
@@ -165,5 +166,96 @@ TEST(Profile, LoadsStoresAndAddressBook)
     QString error;
     EXPECT_FALSE(Profile::load(fx.root() + QStringLiteral("/missing.ini"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+}  // namespace
+
+namespace {
+struct Malformed {
+    const char* name;
+    QByteArray bytes;
+};
+
+QByteArray deepNesting(int depth)
+{
+    QByteArray out = "From: a@b\nSubject: deep\nMIME-Version: 1.0\n";
+    for (int i = 0; i < depth; ++i) out += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) + "\"\n\n--b" + QByteArray::number(i) + "\n";
+    out += "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"x.pdf\"\n\nPDF\n";
+    return out;
+}
+
+class MalformedMail : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedMail, OpensReadsAndSavesWithoutHarm)
+{
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{.raw = GetParam().bytes}}}}}});
+    auto folder = fx.folder(Inbox);
+    std::shared_ptr<Message> message;
+    try {
+        message = folder->openMessage(folder->messageNames().value(0));
+    } catch (const MailError& e) {
+        EXPECT_EQ(e.code(), MailError::Code::Invalid);  // a clear error, never a crash
+        return;
+    }
+    message->subject();
+    message->senderName();
+    message->receivedTime();
+    message->recipients();
+    message->rawHeaders();
+    for (int i = 0; i < message->attachmentCount(); ++i) {
+        auto a = message->attachment(i);
+        a->contents();
+        a->fileName();
+        a->property(tags::AttachContentId);
+    }
+    while (message->attachmentCount() > 0) message->removeAttachment(0);
+    message->setUnread(false);
+    message->save();
+    auto again = folder->openMessage(folder->messageNames().value(0));
+    EXPECT_EQ(again->attachmentCount(), 0);
+    EXPECT_FALSE(again->unread());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedMail,
+    ::testing::Values(
+        Malformed{"Empty", QByteArray()},
+        Malformed{"Binary", QByteArray("\x00\xff\xfe\x01garbage\x00\r\r\n\x80", 17)},
+        Malformed{"HeadersOnly", "From: a@b\nSubject: no body"},
+        Malformed{"MultipartWithoutBoundary", "From: a@b\nContent-Type: multipart/mixed\n\n--x\nContent-Type: text/plain\n\nhi\n"},
+        Malformed{"Unterminated", "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: image/png; name=a.png\n"
+                                  "Content-Transfer-Encoding: base64\n\niVBORw0KGgo"},
+        Malformed{"BadBase64", "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: text/plain\n\nx\n--q\n"
+                               "Content-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: base64\n\n!!!***%%%\n--q--\n"},
+        Malformed{"HugeHeaderLine", "From: a@b\nSubject: " + QByteArray(1 << 20, 'x') + "\n\nbody\n"},
+        Malformed{"UnknownCharsetsAndHostileNames",
+                  "From: =?x-bogus?B?////?= <a@b>\nTo: ;;;, <>, @@\nSubject: =?utf-8?Q?=FF=FE?=\nContent-Type: multipart/mixed; boundary=q\n\n"
+                  "--q\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename*=utf-8''..%2F..%2Fetc%2Fpasswd\n\nx\n--q--\n"},
+        Malformed{"DeepNesting", deepNesting(300)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MailStore, DamagedDataFilesAreSetAsideAndTheStoreStaysUsable)
+{
+    FixtureMessage m;
+    m.namedProperties = {{QStringLiteral("WOLPProcStatus"), QStringLiteral("Processed Flag Sucsess")}};
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m}}}}});
+    auto store = fx.store(QStringLiteral("Personal Folders"));
+    const QString root = store->rootPath();
+    const QString inboxDir = fx.folder(Inbox)->directory();
+    for (const QString& file : {root + QStringLiteral("/.tavrin/store.json"), inboxDir + QStringLiteral("/.tavrin/folder.json")}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{ damaged");
+    }
+    auto reopened = Store::open({.displayName = QStringLiteral("Personal Folders"), .rootPath = root});
+    EXPECT_EQ(reopened->entryId().size(), 32);
+    auto inbox = reopened->folderByNames({QStringLiteral("Inbox")});
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(inbox->entryId().size(), 32);
+    auto message = inbox->openMessage(inbox->messageNames().value(0));
+    // Named values are kept by name, so they survive the loss of the id registry.
+    EXPECT_EQ(message->namedProperty(Guid, QStringLiteral("WOLPProcStatus")), QStringLiteral("Processed Flag Sucsess"));
+    EXPECT_GE(reopened->namedPropertyId(Guid, QStringLiteral("WOLPProcStatus")), 0x8000);
+    EXPECT_EQ(QDir(root + QStringLiteral("/.tavrin")).entryList({QStringLiteral("store.json.damaged-*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(inboxDir + QStringLiteral("/.tavrin")).entryList({QStringLiteral("folder.json.damaged-*")}, QDir::Files).size(), 1);
 }
 }  // namespace
