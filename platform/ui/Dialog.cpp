@@ -85,7 +85,7 @@ void Dialog::registerWindow()
     });
 }
 
-std::int32_t Dialog::GetSafeHwnd() const { return m_window ? m_window->handle() : 0; }
+HWND Dialog::GetSafeHwnd() const { return m_window ? m_window->handle() : 0; }
 
 void Dialog::showEvent(QShowEvent* event)
 {
@@ -455,7 +455,7 @@ LRESULT Dialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
         if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
         OnTimer(unsigned(wParam));
         return 0;
-    case platform::win::WM_CLOSE:
+    case WM_CLOSE:
         if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
         onCloseBox();
         return 0;

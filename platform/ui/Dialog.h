@@ -125,7 +125,7 @@ public:
     // The window's handle in the window layer (0 before the window exists): posted and sent
     // messages, WM_COPYDATA and WM_CLOSE from any thread or process reach WindowProc on the GUI
     // thread; FindWindow finds a top-level dialog by its caption.
-    std::int32_t GetSafeHwnd() const;
+    HWND GetSafeHwnd() const;
 
     // Controls.
     QWidget* GetDlgItem(int id) const;
@@ -230,7 +230,6 @@ private:
     std::vector<int> m_groupRun;
 };
 
-constexpr unsigned WM_TIMER = 0x0113;
 constexpr unsigned SC_CLOSE = 0xF060;
 constexpr unsigned HH_HELP_CONTEXT = 0x000F;
 inline const QString kHelpFailedText = QStringLiteral("Failed to launch help.");

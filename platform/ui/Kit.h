@@ -4,6 +4,8 @@
 // controls and their notifications, message boxes and resources, over Qt Widgets. Windows,
 // messages and processes are the win layer's; this layer only hands its windows to it.
 
+#include "platform/win/Window.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -67,8 +69,15 @@ constexpr int UDN_DELTAPOS = -722;
 constexpr int CB_ERR = -1;
 constexpr int LB_ERR = -1;
 
-// The application-defined message base.
-constexpr unsigned WM_USER = 0x400;
+// The window layer's names, so code that uses both layers sees one of each.
+using platform::win::HWND;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::WM_CLOSE;
+using platform::win::WM_COPYDATA;
+using platform::win::WM_TIMER;
+using platform::win::WM_USER;
+using platform::win::WPARAM;
 
 // A colour as the original kept it: 0x00BBGGRR.
 using COLORREF = std::uint32_t;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "platform/ui/Kit.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 
 namespace platform::ui {
-
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
 
 constexpr unsigned WM_NOTIFY = 0x004E;
 constexpr unsigned WM_COMMAND = 0x0111;

@@ -150,3 +150,17 @@ TEST(WindowRegistration, PagesAreChildWindowsOfTheirSheet)
     EXPECT_EQ(win::GetParent(page.GetSafeHwnd()), sheet.GetSafeHwnd());
     EXPECT_EQ(win::GetParent(sheet.GetSafeHwnd()), 0);
 }
+
+namespace both {
+using namespace platform::ui;
+using namespace platform::win;
+// Code of the windows uses both layers at once: the shared names must mean one thing.
+constexpr UINT kNotice = WM_USER + 1;
+static_assert(kNotice == 0x401 && WM_TIMER == 0x113 && WM_CLOSE == 0x10);
+inline LRESULT echo(WPARAM w, LPARAM l) { return LRESULT(w) + l; }
+}  // namespace both
+
+TEST(WindowRegistration, BothLayersCanBeUsedTogether)
+{
+    EXPECT_EQ(both::echo(2, 3), 5);
+}
