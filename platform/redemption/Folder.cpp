@@ -1,9 +1,13 @@
+#include <QRegularExpression>
+
+#include "platform/ado/Ado.h"
 #include "platform/redemption/Rdo_p.h"
 
 namespace platform::redemption {
 
 namespace {
 constexpr DISPID FolderPath = 0x60040001;
+constexpr DISPID ExecSQL = 0x6002000E;
 }
 
 RdoFolder::Table RdoFolder::table()
@@ -78,6 +82,32 @@ RdoItems::Table RdoItems::table()
              const std::int32_t i = argInt(a, 0);
              if (i < 1 || i > items.snapshot.size()) raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
              return items.session->messageObject(items.folder->openMessage(items.snapshot[i - 1]));
+         }},
+        {{13, InvokeKind::PropertyGet},
+         [](RdoItems& items, const Args&) {
+             auto table = std::make_shared<RdoItemTable>();
+             table->folder = items.folder;
+             return dispatchOf(table);
+         }},
+    };
+}
+
+RdoItemTable::Table RdoItemTable::table()
+{
+    return {
+        // The one query asked of a folder's table: the entry ids of its messages, in the
+        // folder's fixed order, as of this call. Both spellings callers send are accepted
+        // (with or without a comma after the column).
+        {{ExecSQL, InvokeKind::Method},
+         [](RdoItemTable& t, const Args& a) {
+             static const QRegularExpression query(QStringLiteral(R"(^\s*SELECT\s*"DAV:id"\s*,?\s*FROM\s+Folder\s*$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+             const QString text = argString(a, 0);
+             if (!query.match(text).hasMatch()) raise(com::E_INVALIDARG, QStringLiteral("Unsupported item table query: %1").arg(text));
+             std::vector<std::vector<Variant>> rows;
+             for (const QString& unique : t.folder->messageNames())
+                 rows.push_back({Variant::fromString(t.folder->messageEntryId(unique))});
+             return dispatchOf(ado::Recordset::fromRows({QStringLiteral("\"DAV:id\"")}, std::move(rows)));
          }},
     };
 }

@@ -126,6 +126,13 @@ public:
     void takeSnapshot();
 };
 
+// The folder's item table: a query of the message entry ids answered by an ado recordset.
+class RdoItemTable : public RdoObject<RdoItemTable> {
+public:
+    static Table table();
+    std::shared_ptr<mailstore::Folder> folder;
+};
+
 class RdoMessage : public RdoObject<RdoMessage> {
 public:
     static Table table();
