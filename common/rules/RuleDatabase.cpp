@@ -356,8 +356,11 @@ int CRuleDatabase::SetProcessingAndPriority(const QString& ruleId, int processin
 {
     std::int32_t id = 0, value = 0;
     if (!ParseDecimalId(ruleId, id) || !ParseDecimalId(priority, value)) return 0;
-    return Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Processing = ") + yesNo(processing) +
-                 QStringLiteral(", Rule_Priority = ") + priority + QStringLiteral(" where Rule_ID =  ") + ruleId);
+    if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Processing = ") + yesNo(processing) +
+               QStringLiteral(", Rule_Priority = ") + priority + QStringLiteral(" where Rule_ID =  ") + ruleId))
+        return 0;
+    // No rule with that id means nothing was stored.
+    return m_database.GetRecordsAffected() == 1 ? 1 : 0;
 }
 
 // ---- deletion

@@ -48,6 +48,7 @@ public:
     int LoadRuleNames(QStringList& names);
     // Gives the record a name that no stored rule has.
     int MakeUniqueRuleName(ST_RULE_INFO& rule);
+    // 1 when the rule's row took both values; 0 when there is no such rule or the write failed.
     int SetProcessingAndPriority(const QString& ruleId, int processing, const QString& priority);
     // The first of name, "name 1", "name 2", ... (from n on) that is not among the names.
     static QString UniqueName(const QStringList& names, const QString& name, int n);

@@ -514,6 +514,7 @@ TEST_F(RuleStore, RuleListJoinsTheTargetFolderInPriorityOrder)
     ASSERT_TRUE(ExecuteOnTestDatabase(path, "INSERT INTO Tavrin_Rule_Info VALUES(3, 'no target', 0, 1, 0);"));
     CRuleDatabase store(dir.path());
     ASSERT_EQ(store.SetProcessingAndPriority("1", 0, "5"), 1);
+    EXPECT_EQ(store.SetProcessingAndPriority("9", 1, "1"), 0);
     std::vector<ST_ALL_RULE_TREE_INFO> list;
     ASSERT_EQ(store.LoadRuleList(list), 1);
     ASSERT_EQ(list.size(), 3u);
