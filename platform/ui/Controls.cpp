@@ -1,8 +1,5 @@
 #include "platform/ui/Controls.h"
 
-#include "platform/ui/Controls_p.h"
-#include "platform/ui/Resources.h"
-
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -10,6 +7,9 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
+
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Resources.h"
 
 namespace platform::ui {
 
@@ -20,13 +20,12 @@ bool ownVisible(const QWidget* control) { return control && !control->isHidden()
 
 namespace {
 // Notifications the control raises from inside Qt's own handling go out once that is done.
-void notifyLater(QWidget* control, int code)
-{
-    QMetaObject::invokeMethod(control, [control, code] { notifyParent(control, code); }, Qt::QueuedConnection);
+void notifyLater(QWidget* control, int code) {
+    QMetaObject::invokeMethod(
+        control, [control, code] { notifyParent(control, code); }, Qt::QueuedConnection);
 }
 
-int countNonDigits(const QString& s)
-{
+int countNonDigits(const QString& s) {
     int n = 0;
     for (QChar c : s)
         if (!c.isDigit()) ++n;
@@ -34,16 +33,13 @@ int countNonDigits(const QString& s)
 }
 }  // namespace
 
-StaticText::StaticText(QWidget* parent)
-    : QLabel(parent)
-{
+StaticText::StaticText(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void StaticText::setColours(const QColor& text, const QColor& background)
-{
+void StaticText::setColours(const QColor& text, const QColor& background) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Window, background);
@@ -53,14 +49,9 @@ void StaticText::setColours(const QColor& text, const QColor& background)
 
 // ---- edits
 
-EditValidator::EditValidator(Edit* edit)
-    : QValidator(edit)
-    , m_edit(edit)
-{
-}
+EditValidator::EditValidator(Edit* edit) : QValidator(edit), m_edit(edit) {}
 
-QValidator::State EditValidator::validate(QString& input, int&) const
-{
+QValidator::State EditValidator::validate(QString& input, int&) const {
     if (m_edit->m_programSet) return Acceptable;
     const QString& before = m_edit->m_lastText;
     if (m_edit->m_digitsOnly && countNonDigits(input) > countNonDigits(before)) return Invalid;
@@ -71,9 +62,7 @@ QValidator::State EditValidator::validate(QString& input, int&) const
     return Acceptable;
 }
 
-Edit::Edit(QWidget* parent)
-    : QLineEdit(parent)
-{
+Edit::Edit(QWidget* parent) : QLineEdit(parent) {
     QLineEdit::setMaxLength(32767);
     setValidator(new EditValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -82,8 +71,7 @@ Edit::Edit(QWidget* parent)
     });
 }
 
-void Edit::setText(const QString& value)
-{
+void Edit::setText(const QString& value) {
     m_programSet = true;
     QLineEdit::setText(value);
     m_programSet = false;
@@ -93,15 +81,12 @@ void Edit::SetLimitText(int limit) { m_limit = limit; }
 
 void Edit::SetPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
 
-MultiEdit::MultiEdit(QWidget* parent)
-    : QPlainTextEdit(parent)
-{
+MultiEdit::MultiEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { notifyParent(this, EN_CHANGE); });
 }
 
-void MultiEdit::keyPressEvent(QKeyEvent* event)
-{
+void MultiEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r"));
     if (m_limit > 0 && printable && !isReadOnly()) {
@@ -114,8 +99,7 @@ void MultiEdit::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void MultiEdit::insertFromMimeData(const QMimeData* source)
-{
+void MultiEdit::insertFromMimeData(const QMimeData* source) {
     if (m_limit <= 0 || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
@@ -132,10 +116,7 @@ void MultiEdit::insertFromMimeData(const QMimeData* source)
 // ---- up-down
 
 UpDown::UpDown(QWidget* parent)
-    : QWidget(parent)
-    , m_up(new QToolButton(this))
-    , m_down(new QToolButton(this))
-{
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {m_up, m_down}) {
@@ -147,15 +128,13 @@ UpDown::UpDown(QWidget* parent)
     setFixedWidth(17);
 }
 
-void UpDown::resizeEvent(QResizeEvent*)
-{
+void UpDown::resizeEvent(QResizeEvent*) {
     const int half = height() / 2;
     m_up->setGeometry(0, 0, width(), half);
     m_down->setGeometry(0, half, width(), height() - half);
 }
 
-void UpDown::SetBuddy(Edit* buddy)
-{
+void UpDown::SetBuddy(Edit* buddy) {
     if (m_buddy) m_buddy->removeEventFilter(this);
     m_buddy = buddy;
     if (!buddy) return;
@@ -167,20 +146,17 @@ void UpDown::SetBuddy(Edit* buddy)
     }
 }
 
-void UpDown::SetRange32(int low, int high)
-{
+void UpDown::SetRange32(int low, int high) {
     m_low = low;
     m_high = high;
 }
 
-void UpDown::GetRange32(int& low, int& high) const
-{
+void UpDown::GetRange32(int& low, int& high) const {
     low = m_low;
     high = m_high;
 }
 
-int UpDown::SetPos32(int pos)
-{
+int UpDown::SetPos32(int pos) {
     const int previous = GetPos32();
     const int lo = qMin(m_low, m_high), hi = qMax(m_low, m_high);
     pos = qBound(lo, pos, hi);
@@ -188,8 +164,7 @@ int UpDown::SetPos32(int pos)
     return previous;
 }
 
-int UpDown::GetPos32() const
-{
+int UpDown::GetPos32() const {
     const int lo = qMin(m_low, m_high), hi = qMax(m_low, m_high);
     if (!m_buddy) return lo;
     bool ok = false;
@@ -198,16 +173,14 @@ int UpDown::GetPos32() const
     return int(qBound(qlonglong(lo), v, qlonglong(hi)));
 }
 
-void UpDown::step(int delta)
-{
+void UpDown::step(int delta) {
     if (!ownEnabled(this)) return;
     // A range given high to low turns the arrows round.
     const int direction = m_low <= m_high ? delta : -delta;
     SetPos32(GetPos32() + direction);
 }
 
-bool UpDown::eventFilter(QObject* watched, QEvent* event)
-{
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_buddy && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -220,37 +193,29 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event)
 
 // ---- buttons
 
-Button::Button(QWidget* parent)
-    : QPushButton(parent)
-{
+Button::Button(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { notifyParent(this, BN_CLICKED); });
 }
 
 void Button::SetImage(int iconId) { SetImage(Resources::icon(iconId)); }
 
-void Button::SetImage(const QIcon& icon)
-{
+void Button::SetImage(const QIcon& icon) {
     setIcon(icon);
     setIconSize(QSize(16, 16));
     update();
 }
 
-CheckBox::CheckBox(QWidget* parent)
-    : QCheckBox(parent)
-{
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
     connect(this, &QCheckBox::clicked, this, [this] { notifyParent(this, BN_CLICKED); });
 }
 
-RadioButton::RadioButton(QWidget* parent)
-    : QRadioButton(parent)
-{
+RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
     setAutoExclusive(false);
     connect(this, &QRadioButton::clicked, this, [this] { notifyParent(this, BN_CLICKED); });
 }
 
-void RadioButton::SetCheck(int check)
-{
+void RadioButton::SetCheck(int check) {
     QButtonGroup* g = group();
     const bool exclusive = g && g->exclusive();
     if (exclusive && check != BST_CHECKED) g->setExclusive(false);
@@ -258,29 +223,22 @@ void RadioButton::SetCheck(int check)
     if (exclusive && check != BST_CHECKED) g->setExclusive(true);
 }
 
-GroupBox::GroupBox(QWidget* parent)
-    : QGroupBox(parent)
-{
-}
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
 
 // ---- combo box
 
-ComboBox::ComboBox(QWidget* parent)
-    : QComboBox(parent)
-{
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setMaxVisibleItems(20);
     connect(this, &QComboBox::activated, this, [this] { notifyParent(this, CBN_SELCHANGE); });
 }
 
-void ComboBox::SetDroppedHeight(int height)
-{
+void ComboBox::SetDroppedHeight(int height) {
     const int row = qMax(1, fontMetrics().height() + 4);
     setMaxVisibleItems(qMax(5, height / row));
 }
 
-int ComboBox::AddString(const QString& text)
-{
+int ComboBox::AddString(const QString& text) {
     int index = count();
     if (m_sorted) {
         index = 0;
@@ -289,8 +247,7 @@ int ComboBox::AddString(const QString& text)
     return InsertString(index, text);
 }
 
-int ComboBox::InsertString(int index, const QString& text)
-{
+int ComboBox::InsertString(int index, const QString& text) {
     if (index < 0 || index > count()) index = count();
     const int keep = currentIndex();
     insertItem(index, text);
@@ -299,15 +256,13 @@ int ComboBox::InsertString(int index, const QString& text)
     return index;
 }
 
-int ComboBox::DeleteString(int index)
-{
+int ComboBox::DeleteString(int index) {
     if (index < 0 || index >= count()) return CB_ERR;
     removeItem(index);
     return count();
 }
 
-int ComboBox::SetCurSel(int index)
-{
+int ComboBox::SetCurSel(int index) {
     if (index < 0 || index >= count()) {
         setCurrentIndex(-1);
         return CB_ERR;
@@ -316,8 +271,7 @@ int ComboBox::SetCurSel(int index)
     return index;
 }
 
-bool ComboBox::SetItemData(int index, quintptr data)
-{
+bool ComboBox::SetItemData(int index, quintptr data) {
     if (index < 0 || index >= count()) return false;
     setItemData(index, QVariant::fromValue<quintptr>(data));
     return true;
@@ -327,8 +281,7 @@ quintptr ComboBox::GetItemData(int index) const { return itemData(index).value<q
 
 namespace {
 template <class Match>
-int findFrom(int count, int start, Match match)
-{
+int findFrom(int count, int start, Match match) {
     if (count <= 0) return -1;
     const int first = (start < 0 || start >= count) ? 0 : start + 1;
     for (int n = 0; n < count; ++n) {
@@ -339,18 +292,16 @@ int findFrom(int count, int start, Match match)
 }
 }  // namespace
 
-int ComboBox::FindStringExact(int start, const QString& text) const
-{
-    return findFrom(count(), start, [&](int i) { return itemText(i).compare(text, Qt::CaseInsensitive) == 0; });
+int ComboBox::FindStringExact(int start, const QString& text) const {
+    return findFrom(count(), start,
+                    [&](int i) { return itemText(i).compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-int ComboBox::FindString(int start, const QString& text) const
-{
+int ComboBox::FindString(int start, const QString& text) const {
     return findFrom(count(), start, [&](int i) { return itemText(i).startsWith(text, Qt::CaseInsensitive); });
 }
 
-int ComboBox::SelectString(int start, const QString& text)
-{
+int ComboBox::SelectString(int start, const QString& text) {
     const int found = FindString(start, text);
     if (found < 0) return CB_ERR;
     setCurrentIndex(found);
@@ -359,9 +310,7 @@ int ComboBox::SelectString(int start, const QString& text)
 
 // ---- list box
 
-ListBox::ListBox(QWidget* parent)
-    : QListWidget(parent)
-{
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_programChange) notifyParent(this, LBN_SELCHANGE);
@@ -369,23 +318,21 @@ ListBox::ListBox(QWidget* parent)
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { notifyParent(this, LBN_DBLCLK); });
 }
 
-void ListBox::SetMultipleSelection(bool on)
-{
+void ListBox::SetMultipleSelection(bool on) {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
-int ListBox::AddString(const QString& text)
-{
+int ListBox::AddString(const QString& text) {
     int index = count();
     if (m_sorted) {
         index = 0;
-        while (index < count() && QString::compare(item(index)->text(), text, Qt::CaseInsensitive) <= 0) ++index;
+        while (index < count() && QString::compare(item(index)->text(), text, Qt::CaseInsensitive) <= 0)
+            ++index;
     }
     return InsertString(index, text);
 }
 
-int ListBox::InsertString(int index, const QString& text)
-{
+int ListBox::InsertString(int index, const QString& text) {
     if (index < 0 || index > count()) index = count();
     ++m_programChange;
     insertItem(index, text);
@@ -393,8 +340,7 @@ int ListBox::InsertString(int index, const QString& text)
     return index;
 }
 
-int ListBox::DeleteString(int index)
-{
+int ListBox::DeleteString(int index) {
     if (index < 0 || index >= count()) return LB_ERR;
     ++m_programChange;
     delete takeItem(index);
@@ -402,22 +348,19 @@ int ListBox::DeleteString(int index)
     return count();
 }
 
-void ListBox::ResetContent()
-{
+void ListBox::ResetContent() {
     ++m_programChange;
     clear();
     --m_programChange;
 }
 
-int ListBox::GetCurSel() const
-{
+int ListBox::GetCurSel() const {
     if (selectionMode() != QAbstractItemView::SingleSelection) return currentRow();
     const QList<QListWidgetItem*> items = selectedItems();
     return items.isEmpty() ? LB_ERR : row(items.front());
 }
 
-int ListBox::SetCurSel(int index)
-{
+int ListBox::SetCurSel(int index) {
     ++m_programChange;
     int result = index;
     if (index < 0 || index >= count()) {
@@ -431,39 +374,34 @@ int ListBox::SetCurSel(int index)
     return result;
 }
 
-QString ListBox::GetText(int index) const
-{
+QString ListBox::GetText(int index) const {
     const QListWidgetItem* i = item(index);
     return i ? i->text() : QString();
 }
 
-int ListBox::FindStringExact(int start, const QString& text) const
-{
-    return findFrom(count(), start, [&](int i) { return item(i)->text().compare(text, Qt::CaseInsensitive) == 0; });
+int ListBox::FindStringExact(int start, const QString& text) const {
+    return findFrom(count(), start,
+                    [&](int i) { return item(i)->text().compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-bool ListBox::SetItemData(int index, quintptr data)
-{
+bool ListBox::SetItemData(int index, quintptr data) {
     QListWidgetItem* i = item(index);
     if (!i) return false;
     i->setData(Qt::UserRole, QVariant::fromValue<quintptr>(data));
     return true;
 }
 
-quintptr ListBox::GetItemData(int index) const
-{
+quintptr ListBox::GetItemData(int index) const {
     const QListWidgetItem* i = item(index);
     return i ? i->data(Qt::UserRole).value<quintptr>() : 0;
 }
 
-int ListBox::GetSel(int index) const
-{
+int ListBox::GetSel(int index) const {
     const QListWidgetItem* i = item(index);
     return i ? (i->isSelected() ? 1 : 0) : LB_ERR;
 }
 
-int ListBox::SetSel(int index, bool select)
-{
+int ListBox::SetSel(int index, bool select) {
     ++m_programChange;
     int result = 0;
     if (index == -1) {
@@ -479,8 +417,7 @@ int ListBox::SetSel(int index, bool select)
 
 int ListBox::GetSelCount() const { return int(selectedItems().size()); }
 
-QList<int> ListBox::GetSelItems() const
-{
+QList<int> ListBox::GetSelItems() const {
     QList<int> rows;
     for (int r = 0; r < count(); ++r)
         if (item(r)->isSelected()) rows << r;
@@ -489,9 +426,7 @@ QList<int> ListBox::GetSelItems() const
 
 // ---- date-time picker
 
-DateTimeCtrl::DateTimeCtrl(QWidget* parent, Format format)
-    : QDateTimeEdit(parent)
-{
+DateTimeCtrl::DateTimeCtrl(QWidget* parent, Format format) : QDateTimeEdit(parent) {
     setTimeSpec(Qt::LocalTime);
     SetFormatKind(format);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
@@ -499,8 +434,7 @@ DateTimeCtrl::DateTimeCtrl(QWidget* parent, Format format)
     });
 }
 
-void DateTimeCtrl::SetFormatKind(Format format)
-{
+void DateTimeCtrl::SetFormatKind(Format format) {
     if (format == ShortDate) {
         setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
         setCalendarPopup(true);
@@ -510,8 +444,7 @@ void DateTimeCtrl::SetFormatKind(Format format)
     }
 }
 
-bool DateTimeCtrl::SetTime(const OleDateTime& value)
-{
+bool DateTimeCtrl::SetTime(const OleDateTime& value) {
     if (!value.isValid()) return false;
     const QDateTime when = value.toDateTime();
     if (!when.isValid()) return false;
@@ -521,8 +454,7 @@ bool DateTimeCtrl::SetTime(const OleDateTime& value)
     return true;
 }
 
-bool DateTimeCtrl::GetTime(OleDateTime& value) const
-{
+bool DateTimeCtrl::GetTime(OleDateTime& value) const {
     value = this->value();
     return true;
 }

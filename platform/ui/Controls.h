@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/com/OleDateTime.h"
-#include "platform/ui/Kit.h"
-#include "platform/ui/Messages.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -14,6 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "platform/com/OleDateTime.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/Messages.h"
 
 class QToolButton;
 
@@ -155,7 +155,7 @@ public:
     // Sorted lists insert in order, others append; the new index.
     int AddString(const QString& text);
     int InsertString(int index, const QString& text);  // -1: at the end
-    int DeleteString(int index);                         // the count left, or CB_ERR
+    int DeleteString(int index);                       // the count left, or CB_ERR
     void ResetContent() { clear(); }
     int GetCount() const { return count(); }
     int GetCurSel() const { return currentIndex(); }

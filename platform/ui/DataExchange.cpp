@@ -1,12 +1,11 @@
 #include "platform/ui/DataExchange.h"
 
+#include <QButtonGroup>
+#include <limits>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-
-#include <QButtonGroup>
-
-#include <limits>
 
 namespace platform::ui {
 
@@ -16,8 +15,7 @@ namespace {
 
 struct ExchangeFailed {};
 
-QString textOf(QWidget* w)
-{
+QString textOf(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
@@ -26,18 +24,21 @@ QString textOf(QWidget* w)
     return {};
 }
 
-void setTextOf(QWidget* w, const QString& text)
-{
-    if (auto* e = qobject_cast<Edit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+void setTextOf(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<Edit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
 }
 
 // The framework's scan of a number: blanks around it, an optional sign, digits, nothing else.
-bool scanInteger(const QString& text, bool allowSign, qint64& value)
-{
+bool scanInteger(const QString& text, bool allowSign, qint64& value) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     int i = 0;
@@ -61,40 +62,34 @@ bool scanInteger(const QString& text, bool allowSign, qint64& value)
 }  // namespace
 
 DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
-    : m_bSaveAndValidate(saveAndValidate)
-    , m_dialog(dialog)
-{
-}
+    : m_bSaveAndValidate(saveAndValidate), m_dialog(dialog) {}
 
-QWidget* DataExchange::control(int id)
-{
+QWidget* DataExchange::control(int id) {
     m_last = m_dialog.GetDlgItem(id);
     return m_last;
 }
 
-void DataExchange::Fail()
-{
+void DataExchange::Fail() {
     if (m_last) m_last->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(m_last)) e->selectAll();
     throw ExchangeFailed{};
 }
 
-void DataExchange::failWith(const QString& text)
-{
+void DataExchange::failWith(const QString& text) {
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     Fail();
 }
 
-void DataExchange::Text(int id, QString& value)
-{
+void DataExchange::Text(int id, QString& value) {
     QWidget* w = control(id);
     if (!w) return;
-    if (m_bSaveAndValidate) value = textOf(w);
-    else setTextOf(w, value);
+    if (m_bSaveAndValidate)
+        value = textOf(w);
+    else
+        setTextOf(w, value);
 }
 
-void DataExchange::Text(int id, std::uint32_t& value)
-{
+void DataExchange::Text(int id, std::uint32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
@@ -107,8 +102,7 @@ void DataExchange::Text(int id, std::uint32_t& value)
     value = std::uint32_t(v);
 }
 
-void DataExchange::Text(int id, std::int32_t& value)
-{
+void DataExchange::Text(int id, std::int32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
@@ -116,14 +110,13 @@ void DataExchange::Text(int id, std::int32_t& value)
         return;
     }
     qint64 v = 0;
-    if (!scanInteger(textOf(w), true, v) || v > std::numeric_limits<std::int32_t>::max()
-        || v < std::numeric_limits<std::int32_t>::min())
+    if (!scanInteger(textOf(w), true, v) || v > std::numeric_limits<std::int32_t>::max() ||
+        v < std::numeric_limits<std::int32_t>::min())
         failWith(ddx::kInteger);
     value = std::int32_t(v);
 }
 
-void DataExchange::Text(int id, double& value)
-{
+void DataExchange::Text(int id, double& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
@@ -136,37 +129,36 @@ void DataExchange::Text(int id, double& value)
     value = v;
 }
 
-void DataExchange::MaxChars(int id, const QString& value, int count)
-{
+void DataExchange::MaxChars(int id, const QString& value, int count) {
     QWidget* w = control(id);
     if (m_bSaveAndValidate) {
         if (value.size() > count) failWith(ddx::kMaxChars.arg(count));
         return;
     }
-    if (auto* e = qobject_cast<Edit*>(w)) e->SetLimitText(count);
-    else if (auto* m = qobject_cast<MultiEdit*>(w)) m->SetLimitText(count);
+    if (auto* e = qobject_cast<Edit*>(w))
+        e->SetLimitText(count);
+    else if (auto* m = qobject_cast<MultiEdit*>(w))
+        m->SetLimitText(count);
 }
 
-void DataExchange::MinMaxInt(std::int32_t value, std::int32_t low, std::int32_t high)
-{
+void DataExchange::MinMaxInt(std::int32_t value, std::int32_t low, std::int32_t high) {
     if (m_bSaveAndValidate && (value < low || value > high)) failWith(ddx::kIntegerRange.arg(low).arg(high));
 }
 
-void DataExchange::MinMaxUInt(std::uint32_t value, std::uint32_t low, std::uint32_t high)
-{
+void DataExchange::MinMaxUInt(std::uint32_t value, std::uint32_t low, std::uint32_t high) {
     if (m_bSaveAndValidate && (value < low || value > high)) failWith(ddx::kIntegerRange.arg(low).arg(high));
 }
 
-void DataExchange::Check(int id, int& value)
-{
+void DataExchange::Check(int id, int& value) {
     auto* box = qobject_cast<QAbstractButton*>(control(id));
     if (!box) return;
-    if (m_bSaveAndValidate) value = box->isChecked() ? 1 : 0;
-    else box->setChecked(value == 1);
+    if (m_bSaveAndValidate)
+        value = box->isChecked() ? 1 : 0;
+    else
+        box->setChecked(value == 1);
 }
 
-void DataExchange::Radio(int id, int& value)
-{
+void DataExchange::Radio(int id, int& value) {
     auto* first = qobject_cast<QRadioButton*>(control(id));
     if (!first) return;
     // The run: radio buttons of the same parent, in creation order, from the first to the
@@ -194,21 +186,23 @@ void DataExchange::Radio(int id, int& value)
         return;
     }
     for (std::size_t i = 0; i < run.size(); ++i) {
-        if (auto* r = qobject_cast<RadioButton*>(run[i])) r->SetCheck(int(i) == value ? BST_CHECKED : BST_UNCHECKED);
-        else run[i]->setChecked(int(i) == value);
+        if (auto* r = qobject_cast<RadioButton*>(run[i]))
+            r->SetCheck(int(i) == value ? BST_CHECKED : BST_UNCHECKED);
+        else
+            run[i]->setChecked(int(i) == value);
     }
 }
 
-void DataExchange::CBString(int id, QString& value)
-{
+void DataExchange::CBString(int id, QString& value) {
     auto* combo = qobject_cast<ComboBox*>(control(id));
     if (!combo) return;
-    if (m_bSaveAndValidate) value = combo->GetCurSel() >= 0 ? combo->GetLBText(combo->GetCurSel()) : QString();
-    else combo->SelectString(-1, value);
+    if (m_bSaveAndValidate)
+        value = combo->GetCurSel() >= 0 ? combo->GetLBText(combo->GetCurSel()) : QString();
+    else
+        combo->SelectString(-1, value);
 }
 
-void DataExchange::CBStringExact(int id, QString& value)
-{
+void DataExchange::CBStringExact(int id, QString& value) {
     auto* combo = qobject_cast<ComboBox*>(control(id));
     if (!combo) return;
     if (m_bSaveAndValidate) {
@@ -219,16 +213,16 @@ void DataExchange::CBStringExact(int id, QString& value)
     if (found >= 0) combo->SetCurSel(found);
 }
 
-void DataExchange::CBIndex(int id, int& value)
-{
+void DataExchange::CBIndex(int id, int& value) {
     auto* combo = qobject_cast<ComboBox*>(control(id));
     if (!combo) return;
-    if (m_bSaveAndValidate) value = combo->GetCurSel();
-    else combo->SetCurSel(value);
+    if (m_bSaveAndValidate)
+        value = combo->GetCurSel();
+    else
+        combo->SetCurSel(value);
 }
 
-void DataExchange::LBString(int id, QString& value)
-{
+void DataExchange::LBString(int id, QString& value) {
     auto* list = qobject_cast<ListBox*>(control(id));
     if (!list) return;
     if (m_bSaveAndValidate) {
@@ -243,28 +237,29 @@ void DataExchange::LBString(int id, QString& value)
         }
 }
 
-void DataExchange::LBIndex(int id, int& value)
-{
+void DataExchange::LBIndex(int id, int& value) {
     auto* list = qobject_cast<ListBox*>(control(id));
     if (!list) return;
-    if (m_bSaveAndValidate) value = list->GetCurSel();
-    else list->SetCurSel(value);
+    if (m_bSaveAndValidate)
+        value = list->GetCurSel();
+    else
+        list->SetCurSel(value);
 }
 
-void DataExchange::DateTime(int id, OleDateTime& value)
-{
+void DataExchange::DateTime(int id, OleDateTime& value) {
     auto* picker = qobject_cast<DateTimeCtrl*>(control(id));
     if (!picker) return;
-    if (m_bSaveAndValidate) picker->GetTime(value);
-    else picker->SetTime(value);
+    if (m_bSaveAndValidate)
+        picker->GetTime(value);
+    else
+        picker->SetTime(value);
 }
 
 }  // namespace platform::ui
 
 namespace platform::ui {
 
-bool Dialog::UpdateData(bool saveAndValidate)
-{
+bool Dialog::UpdateData(bool saveAndValidate) {
     ++m_exchangeDepth;
     DataExchange dx(*this, saveAndValidate);
     bool ok = true;

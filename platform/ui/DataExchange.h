@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/com/OleDateTime.h"
-
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 
+#include "platform/com/OleDateTime.h"
 
 namespace platform::ui {
 
@@ -55,8 +53,7 @@ public:
     void DateTime(int id, platform::com::OleDateTime& value);
     // Binds a member pointer to the control of that id.
     template <class T>
-    void Control(int id, T*& member)
-    {
+    void Control(int id, T*& member) {
         member = qobject_cast<T*>(control(id));
     }
 

@@ -1,14 +1,5 @@
 #include "platform/ui/Dialog.h"
 
-#include "platform/ui/Controls.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/Shell.h"
-#include "platform/ui/TreeCtrl.h"
-#include "platform/win/Window.h"
-
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,34 +9,41 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/TreeCtrl.h"
+#include "platform/win/Window.h"
+
 namespace platform::ui {
 
 namespace {
 
-QHash<int, DialogTemplate>& templates()
-{
+QHash<int, DialogTemplate>& templates() {
     static QHash<int, DialogTemplate> all;
     return all;
 }
 
-Dialog::ModalScript& modalScript()
-{
+Dialog::ModalScript& modalScript() {
     static Dialog::ModalScript script;
     return script;
 }
 
 }  // namespace
 
-void registerTemplate(const DialogTemplate& dialogTemplate) { templates().insert(dialogTemplate.id, dialogTemplate); }
+void registerTemplate(const DialogTemplate& dialogTemplate) {
+    templates().insert(dialogTemplate.id, dialogTemplate);
+}
 
-const DialogTemplate* findTemplate(int id)
-{
+const DialogTemplate* findTemplate(int id) {
     auto it = templates().constFind(id);
     return it == templates().constEnd() ? nullptr : &*it;
 }
 
-QRect dluToPixels(const QRect& dlu)
-{
+QRect dluToPixels(const QRect& dlu) {
     const int x = dlu.x() * 6 / 4, y = dlu.y() * 13 / 8;
     const int w = dlu.width() * 6 / 4, h = dlu.height() * 13 / 8;
     return {x, y, w, h};
@@ -53,10 +51,7 @@ QRect dluToPixels(const QRect& dlu)
 
 QSize dluToPixels(const QSize& dlu) { return {dlu.width() * 6 / 4, dlu.height() * 13 / 8}; }
 
-Dialog::Dialog(int templateId, QWidget* parent)
-    : QDialog(parent)
-    , m_templateId(templateId)
-{
+Dialog::Dialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {
     if (const DialogTemplate* t = findTemplate(templateId)) {
         setWindowTitle(t->caption);
         if (t->dlu.isValid()) resize(dluToPixels(t->dlu));
@@ -65,8 +60,7 @@ Dialog::Dialog(int templateId, QWidget* parent)
 
 Dialog::~Dialog() = default;
 
-void Dialog::registerWindow()
-{
+void Dialog::registerWindow() {
     if (m_window) return;
     platform::win::HWND parent = 0;
     for (QWidget* w = isWindow() ? nullptr : parentWidget(); w; w = w->parentWidget())
@@ -75,9 +69,8 @@ void Dialog::registerWindow()
             break;
         }
     m_window = std::make_unique<platform::win::Window>(QStringLiteral("#32770"), windowTitle(), parent);
-    m_window->setHandler([this](platform::win::HWND, platform::win::UINT message, WPARAM wParam, LPARAM lParam) {
-        return WindowProc(message, wParam, lParam);
-    });
+    m_window->setHandler([this](platform::win::HWND, platform::win::UINT message, WPARAM wParam,
+                                LPARAM lParam) { return WindowProc(message, wParam, lParam); });
     m_window->setShowHandler([this](bool show) { setVisible(show); });
     m_window->setVisible(isVisible());
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
@@ -87,20 +80,17 @@ void Dialog::registerWindow()
 
 HWND Dialog::GetSafeHwnd() const { return m_window ? m_window->handle() : 0; }
 
-void Dialog::showEvent(QShowEvent* event)
-{
+void Dialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_window) m_window->setVisible(true);
 }
 
-void Dialog::hideEvent(QHideEvent* event)
-{
+void Dialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (m_window) m_window->setVisible(false);
 }
 
-void Dialog::createWindow()
-{
+void Dialog::createWindow() {
     const DialogTemplate* t = findTemplate(m_templateId);
     if (!t) return;
     for (const ControlSpec& spec : t->controls) createControl(spec);
@@ -114,97 +104,108 @@ void Dialog::createWindow()
     }
 }
 
-QWidget* Dialog::createControl(const ControlSpec& spec)
-{
+QWidget* Dialog::createControl(const ControlSpec& spec) {
     QWidget* w = nullptr;
     switch (spec.kind) {
-    case ControlKind::Static: {
-        auto* s = new StaticText;
-        s->setText(spec.text);
-        if (spec.style & Center) s->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        if (spec.style & RightAlign) s->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        w = s;
-        break;
-    }
-    case ControlKind::Frame: w = new QWidget; break;
-    case ControlKind::GroupBox: {
-        auto* g = new GroupBox;
-        g->setTitle(spec.text);
-        w = g;
-        break;
-    }
-    case ControlKind::Edit: {
-        auto* e = new Edit;
-        e->setText(spec.text);
-        e->SetLimitText(spec.limit);
-        e->SetReadOnly(spec.style & ReadOnly);
-        e->SetPassword(spec.style & Password);
-        e->SetDigitsOnly(spec.style & Number);
-        if (spec.style & RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        w = e;
-        break;
-    }
-    case ControlKind::MultiEdit: {
-        auto* e = new MultiEdit;
-        e->setPlainText(spec.text);
-        e->SetLimitText(spec.limit);
-        e->setReadOnly(spec.style & ReadOnly);
-        w = e;
-        break;
-    }
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton: {
-        auto* b = new Button;
-        b->setText(spec.text);
-        if (spec.kind == ControlKind::DefPushButton) {
-            b->setDefault(true);
-            m_defaultId = spec.id;
+        case ControlKind::Static: {
+            auto* s = new StaticText;
+            s->setText(spec.text);
+            if (spec.style & Center) s->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            if (spec.style & RightAlign) s->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            w = s;
+            break;
         }
-        w = b;
-        break;
-    }
-    case ControlKind::CheckBox: {
-        auto* c = new CheckBox;
-        c->setText(spec.text);
-        w = c;
-        break;
-    }
-    case ControlKind::Radio: {
-        auto* r = new RadioButton;
-        r->setText(spec.text);
-        w = r;
-        break;
-    }
-    case ControlKind::ComboDropList: {
-        auto* c = new ComboBox;
-        c->SetSorted(spec.style & Sorted);
-        w = c;
-        break;
-    }
-    case ControlKind::ListBox: {
-        auto* l = new ListBox;
-        l->SetSorted(spec.style & Sorted);
-        l->SetMultipleSelection(spec.style & MultiSelect);
-        w = l;
-        break;
-    }
-    case ControlKind::ListCtrl: {
-        auto* l = new ListCtrl;
-        l->SetSingleSelection(spec.style & SingleSelect);
-        w = l;
-        break;
-    }
-    case ControlKind::Tree: {
-        auto* t = new TreeCtrl;
-        t->SetCheckBoxes(spec.style & CheckBoxes);
-        w = t;
-        break;
-    }
-    case ControlKind::CheckTree: w = new CheckTree; break;
-    case ControlKind::DateTime: w = new DateTimeCtrl(nullptr, DateTimeCtrl::ShortDate); break;
-    case ControlKind::Time: w = new DateTimeCtrl(nullptr, DateTimeCtrl::Time); break;
-    case ControlKind::UpDown: w = new UpDown; break;
-    case ControlKind::RichEdit: w = new RichEdit; break;
+        case ControlKind::Frame:
+            w = new QWidget;
+            break;
+        case ControlKind::GroupBox: {
+            auto* g = new GroupBox;
+            g->setTitle(spec.text);
+            w = g;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* e = new Edit;
+            e->setText(spec.text);
+            e->SetLimitText(spec.limit);
+            e->SetReadOnly(spec.style & ReadOnly);
+            e->SetPassword(spec.style & Password);
+            e->SetDigitsOnly(spec.style & Number);
+            if (spec.style & RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            w = e;
+            break;
+        }
+        case ControlKind::MultiEdit: {
+            auto* e = new MultiEdit;
+            e->setPlainText(spec.text);
+            e->SetLimitText(spec.limit);
+            e->setReadOnly(spec.style & ReadOnly);
+            w = e;
+            break;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton: {
+            auto* b = new Button;
+            b->setText(spec.text);
+            if (spec.kind == ControlKind::DefPushButton) {
+                b->setDefault(true);
+                m_defaultId = spec.id;
+            }
+            w = b;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* c = new CheckBox;
+            c->setText(spec.text);
+            w = c;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* r = new RadioButton;
+            r->setText(spec.text);
+            w = r;
+            break;
+        }
+        case ControlKind::ComboDropList: {
+            auto* c = new ComboBox;
+            c->SetSorted(spec.style & Sorted);
+            w = c;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* l = new ListBox;
+            l->SetSorted(spec.style & Sorted);
+            l->SetMultipleSelection(spec.style & MultiSelect);
+            w = l;
+            break;
+        }
+        case ControlKind::ListCtrl: {
+            auto* l = new ListCtrl;
+            l->SetSingleSelection(spec.style & SingleSelect);
+            w = l;
+            break;
+        }
+        case ControlKind::Tree: {
+            auto* t = new TreeCtrl;
+            t->SetCheckBoxes(spec.style & CheckBoxes);
+            w = t;
+            break;
+        }
+        case ControlKind::CheckTree:
+            w = new CheckTree;
+            break;
+        case ControlKind::DateTime:
+            w = new DateTimeCtrl(nullptr, DateTimeCtrl::ShortDate);
+            break;
+        case ControlKind::Time:
+            w = new DateTimeCtrl(nullptr, DateTimeCtrl::Time);
+            break;
+        case ControlKind::UpDown:
+            w = new UpDown;
+            break;
+        case ControlKind::RichEdit:
+            w = new RichEdit;
+            break;
     }
     if (spec.style & Group) w->setProperty("tavrinGroupStart", true);
     QRect at = dluToPixels(spec.dlu);
@@ -233,8 +234,7 @@ QWidget* Dialog::createControl(const ControlSpec& spec)
     return w;
 }
 
-QWidget* Dialog::addControl(int id, QWidget* control, const QRect& pixels)
-{
+QWidget* Dialog::addControl(int id, QWidget* control, const QRect& pixels) {
     control->setParent(this);
     setControlId(control, id);
     if (pixels.isValid()) control->setGeometry(pixels);
@@ -243,8 +243,7 @@ QWidget* Dialog::addControl(int id, QWidget* control, const QRect& pixels)
     return control;
 }
 
-void Dialog::groupRadios(const std::vector<int>& ids)
-{
+void Dialog::groupRadios(const std::vector<int>& ids) {
     auto* group = new QButtonGroup(this);
     bool first = true;
     for (int id : ids)
@@ -255,16 +254,14 @@ void Dialog::groupRadios(const std::vector<int>& ids)
         }
 }
 
-QWidget* Dialog::GetDlgItem(int id) const
-{
+QWidget* Dialog::GetDlgItem(int id) const {
     if (QWidget* w = m_controls.value(id)) return w;
     for (QObject* child : children())
         if (auto* w = qobject_cast<QWidget*>(child); w && controlId(w) == id) return w;
     return nullptr;
 }
 
-QString Dialog::GetDlgItemText(int id) const
-{
+QString Dialog::GetDlgItemText(int id) const {
     QWidget* w = GetDlgItem(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
@@ -276,51 +273,52 @@ QString Dialog::GetDlgItemText(int id) const
     return {};
 }
 
-void Dialog::SetDlgItemText(int id, const QString& text)
-{
+void Dialog::SetDlgItemText(int id, const QString& text) {
     QWidget* w = GetDlgItem(id);
-    if (auto* e = qobject_cast<Edit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    if (auto* e = qobject_cast<Edit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
 }
 
-void Dialog::CheckDlgButton(int id, int check)
-{
-    if (auto* r = item<RadioButton>(id)) r->SetCheck(check);
-    else if (auto* b = item<QAbstractButton>(id)) b->setChecked(check == BST_CHECKED);
+void Dialog::CheckDlgButton(int id, int check) {
+    if (auto* r = item<RadioButton>(id))
+        r->SetCheck(check);
+    else if (auto* b = item<QAbstractButton>(id))
+        b->setChecked(check == BST_CHECKED);
 }
 
-int Dialog::IsDlgButtonChecked(int id) const
-{
+int Dialog::IsDlgButtonChecked(int id) const {
     auto* b = item<QAbstractButton>(id);
     return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
-void Dialog::CheckRadioButton(int firstId, int lastId, int checkId)
-{
-    for (int id = firstId; id <= lastId; ++id) CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+void Dialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id)
+        CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void Dialog::EnableDlgItem(int id, bool enable)
-{
+void Dialog::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
 }
 
-void Dialog::ShowDlgItem(int id, bool show)
-{
+void Dialog::ShowDlgItem(int id, bool show) {
     if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
 }
 
-int Dialog::MessageBox(const QString& text, const QString& caption, unsigned style)
-{
+int Dialog::MessageBox(const QString& text, const QString& caption, unsigned style) {
     return platform::ui::MessageBox(this, text, caption, style);
 }
 
-bool Dialog::Create(QWidget* parent)
-{
+bool Dialog::Create(QWidget* parent) {
     if (m_created) return false;
     if (parent) setParent(parent, Qt::Widget);
     m_created = true;
@@ -331,8 +329,7 @@ bool Dialog::Create(QWidget* parent)
     return true;
 }
 
-int Dialog::DoModal()
-{
+int Dialog::DoModal() {
     m_ended = false;
     m_endCode = IDCANCEL;
     if (!m_created) {
@@ -357,22 +354,21 @@ void Dialog::runModalLoop() { exec(); }
 
 void Dialog::endModalLoop(int code) { done(code); }
 
-void Dialog::EndDialog(int code)
-{
+void Dialog::EndDialog(int code) {
     m_endCode = code;
     m_ended = true;
-    if (m_inLoop) endModalLoop(code);
-    else hide();
+    if (m_inLoop)
+        endModalLoop(code);
+    else
+        hide();
 }
 
 namespace {
-Dialog*& mainWindowStore()
-{
+Dialog*& mainWindowStore() {
     static Dialog* window = nullptr;
     return window;
 }
-QString& helpFileStore()
-{
+QString& helpFileStore() {
     static QString path;
     return path;
 }
@@ -383,51 +379,41 @@ Dialog* Dialog::mainWindow() { return mainWindowStore(); }
 void Dialog::setHelpFile(const QString& path) { helpFileStore() = path; }
 QString Dialog::helpFile() { return helpFileStore(); }
 
-void Dialog::showHelp()
-{
+void Dialog::showHelp() {
     Dialog* target = mainWindow();
     if (!target) target = qobject_cast<Dialog*>(window());
     if (!target) target = this;
     target->HtmlHelp(helpContext(), HH_HELP_CONTEXT);
 }
 
-void Dialog::HtmlHelp(quintptr, unsigned)
-{
+void Dialog::HtmlHelp(quintptr, unsigned) {
     const QString file = helpFile();
     if (file.isEmpty() || !QFileInfo::exists(file) || !Shell::open(file)) AfxMessageBox(kHelpFailedText);
 }
 
-HiddenDialog::HiddenDialog(int templateId, QWidget* parent)
-    : Dialog(templateId, parent)
-{
-}
+HiddenDialog::HiddenDialog(int templateId, QWidget* parent) : Dialog(templateId, parent) {}
 
-void HiddenDialog::setVisible(bool visible)
-{
+void HiddenDialog::setVisible(bool visible) {
     if (!visible) Dialog::setVisible(false);
 }
 
-void HiddenDialog::runModalLoop()
-{
+void HiddenDialog::runModalLoop() {
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();
     m_loop = nullptr;
 }
 
-void HiddenDialog::endModalLoop(int)
-{
+void HiddenDialog::endModalLoop(int) {
     if (m_loop) m_loop->exit();
 }
 
-bool Dialog::OnInitDialog()
-{
+bool Dialog::OnInitDialog() {
     UpdateData(false);
     return true;
 }
 
-void Dialog::OnOK()
-{
+void Dialog::OnOK() {
     if (!UpdateData(true)) return;
     EndDialog(IDOK);
 }
@@ -436,37 +422,42 @@ void Dialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
-void Dialog::onCommand(int id, int code, CommandHandler handler) { m_commands[{id, code}] = std::move(handler); }
+void Dialog::onCommand(int id, int code, CommandHandler handler) {
+    m_commands[{id, code}] = std::move(handler);
+}
 
-void Dialog::onNotify(int id, int code, NotifyHandler handler) { m_notifies[{id, code}] = std::move(handler); }
+void Dialog::onNotify(int id, int code, NotifyHandler handler) {
+    m_notifies[{id, code}] = std::move(handler);
+}
 
 void Dialog::onMessage(unsigned message, MessageHandler handler) { m_messages[message] = std::move(handler); }
 
-LRESULT Dialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Dialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        OnNotify(wParam, lParam, &result);
-        return result;
-    }
-    case WM_TIMER:
-        if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
-        OnTimer(unsigned(wParam));
-        return 0;
-    case WM_CLOSE:
-        if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
-        onCloseBox();
-        return 0;
-    default: break;
+        case WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            OnNotify(wParam, lParam, &result);
+            return result;
+        }
+        case WM_TIMER:
+            if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
+            OnTimer(unsigned(wParam));
+            return 0;
+        case WM_CLOSE:
+            if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
+            onCloseBox();
+            return 0;
+        default:
+            break;
     }
     if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
     return 0;
 }
 
-bool Dialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
+bool Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     // A control's notifications are not taken while the data exchange runs.
@@ -489,8 +480,7 @@ bool Dialog::OnCommand(WPARAM wParam, LPARAM lParam)
     return false;
 }
 
-bool Dialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
-{
+bool Dialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header) return false;
     if (m_exchangeDepth > 0) return true;
@@ -502,14 +492,12 @@ bool Dialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     return false;
 }
 
-void Dialog::dispatchCommand(int id, int code)
-{
+void Dialog::dispatchCommand(int id, int code) {
     QWidget* control = GetDlgItem(id);
     WindowProc(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
-unsigned Dialog::SetTimer(unsigned id, unsigned milliseconds)
-{
+unsigned Dialog::SetTimer(unsigned id, unsigned milliseconds) {
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer(this);
@@ -519,8 +507,7 @@ unsigned Dialog::SetTimer(unsigned id, unsigned milliseconds)
     return id;
 }
 
-bool Dialog::KillTimer(unsigned id)
-{
+bool Dialog::KillTimer(unsigned id) {
     auto it = m_timers.find(id);
     if (it == m_timers.end()) return false;
     it->second->stop();
@@ -529,8 +516,7 @@ bool Dialog::KillTimer(unsigned id)
 
 void Dialog::OnTimer(unsigned) {}
 
-void Dialog::keyPressEvent(QKeyEvent* event)
-{
+void Dialog::keyPressEvent(QKeyEvent* event) {
     // A child dialog (a page) leaves Esc, Enter and F1 to the window it sits in.
     if (!isWindow()) {
         event->ignore();
@@ -541,29 +527,32 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     switch (event->key()) {
-    case Qt::Key_F1: showHelp(); return;
-    case Qt::Key_Escape: dispatchCommand(IDCANCEL); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget* button = GetDlgItem(m_defaultId);
-        // A default button that is there but disabled takes no Enter.
-        if (button && (!button->isEnabled())) return;
-        dispatchCommand(m_defaultId);
-        return;
-    }
-    default: QDialog::keyPressEvent(event);
+        case Qt::Key_F1:
+            showHelp();
+            return;
+        case Qt::Key_Escape:
+            dispatchCommand(IDCANCEL);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            QWidget* button = GetDlgItem(m_defaultId);
+            // A default button that is there but disabled takes no Enter.
+            if (button && (!button->isEnabled())) return;
+            dispatchCommand(m_defaultId);
+            return;
+        }
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 
 void Dialog::onCloseBox() { OnSysCommand(SC_CLOSE); }
 
-void Dialog::OnSysCommand(unsigned command)
-{
+void Dialog::OnSysCommand(unsigned command) {
     if (command == SC_CLOSE) dispatchCommand(IDCANCEL);
 }
 
-void Dialog::closeEvent(QCloseEvent* event)
-{
+void Dialog::closeEvent(QCloseEvent* event) {
     if (m_ended) {
         event->accept();
         return;
@@ -576,16 +565,13 @@ void Dialog::reject() { dispatchCommand(IDCANCEL); }
 
 void Dialog::accept() { dispatchCommand(IDOK); }
 
-Dialog::ModalScript Dialog::setModalScript(ModalScript script)
-{
+Dialog::ModalScript Dialog::setModalScript(ModalScript script) {
     ModalScript previous = std::move(modalScript());
     modalScript() = std::move(script);
     return previous;
 }
 
-ScriptedModalRuns::ScriptedModalRuns(std::vector<Dialog::ModalScript> steps)
-    : m_steps(std::move(steps))
-{
+ScriptedModalRuns::ScriptedModalRuns(std::vector<Dialog::ModalScript> steps) : m_steps(std::move(steps)) {
     m_previous = Dialog::setModalScript([this](Dialog& dialog) {
         m_templates.push_back(dialog.templateId());
         m_captions.push_back(dialog.windowTitle());

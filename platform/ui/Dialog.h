@@ -1,17 +1,16 @@
 #pragma once
 
-#include "platform/ui/Kit.h"
-#include "platform/ui/Messages.h"
-
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/ui/Kit.h"
+#include "platform/ui/Messages.h"
 
 namespace platform::win {
 class Window;
@@ -130,8 +129,7 @@ public:
     // Controls.
     QWidget* GetDlgItem(int id) const;
     template <class T>
-    T* item(int id) const
-    {
+    T* item(int id) const {
         return qobject_cast<T*>(GetDlgItem(id));
     }
     // Adopts a control made in code under the id; the dialog becomes its parent.

@@ -1,8 +1,5 @@
 #include "platform/ui/Grid.h"
 
-#include "platform/ui/Grid_p.h"
-#include "platform/ui/Messages.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -12,6 +9,9 @@
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include "platform/ui/Grid_p.h"
+#include "platform/ui/Messages.h"
 
 namespace platform::ui {
 
@@ -24,26 +24,20 @@ bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
 
 // ---- cell
 
-CBCGPGridItem::CBCGPGridItem(const Variant& value)
-    : m_value(value)
-{
-}
+CBCGPGridItem::CBCGPGridItem(const Variant& value) : m_value(value) {}
 
 CBCGPGridItem::~CBCGPGridItem() = default;
 
-QRecursiveMutex* CBCGPGridItem::lock() const
-{
+QRecursiveMutex* CBCGPGridItem::lock() const {
     return m_row && m_row->m_grid ? &m_row->m_grid->m_mutex : nullptr;
 }
 
-Variant CBCGPGridItem::GetValue() const
-{
+Variant CBCGPGridItem::GetValue() const {
     QMutexLocker guard(lock());
     return m_value;
 }
 
-void CBCGPGridItem::SetValue(const Variant& value, bool redraw)
-{
+void CBCGPGridItem::SetValue(const Variant& value, bool redraw) {
     {
         QMutexLocker guard(lock());
         m_value = value;
@@ -51,62 +45,52 @@ void CBCGPGridItem::SetValue(const Variant& value, bool redraw)
     if (redraw) Redraw();
 }
 
-void CBCGPGridItem::AddOption(const QString& option, bool)
-{
+void CBCGPGridItem::AddOption(const QString& option, bool) {
     QMutexLocker guard(lock());
     m_options << option;
 }
 
-void CBCGPGridItem::RemoveAllOptions()
-{
+void CBCGPGridItem::RemoveAllOptions() {
     QMutexLocker guard(lock());
     m_options.clear();
 }
 
-int CBCGPGridItem::GetOptionCount() const
-{
+int CBCGPGridItem::GetOptionCount() const {
     QMutexLocker guard(lock());
     return int(m_options.size());
 }
 
-QString CBCGPGridItem::GetOption(int index) const
-{
+QString CBCGPGridItem::GetOption(int index) const {
     QMutexLocker guard(lock());
     return index >= 0 && index < m_options.size() ? m_options[index] : QString();
 }
 
-QStringList CBCGPGridItem::options() const
-{
+QStringList CBCGPGridItem::options() const {
     QMutexLocker guard(lock());
     return m_options;
 }
 
-void CBCGPGridItem::AllowEdit(bool allow)
-{
+void CBCGPGridItem::AllowEdit(bool allow) {
     QMutexLocker guard(lock());
     m_allowEdit = allow;
 }
 
-bool CBCGPGridItem::IsAllowEdit() const
-{
+bool CBCGPGridItem::IsAllowEdit() const {
     QMutexLocker guard(lock());
     return m_allowEdit;
 }
 
-void CBCGPGridItem::Enable(bool enable)
-{
+void CBCGPGridItem::Enable(bool enable) {
     QMutexLocker guard(lock());
     m_enabled = enable;
 }
 
-bool CBCGPGridItem::IsEnabled() const
-{
+bool CBCGPGridItem::IsEnabled() const {
     QMutexLocker guard(lock());
     return m_enabled;
 }
 
-QString CBCGPGridItem::FormatItem() const
-{
+QString CBCGPGridItem::FormatItem() const {
     const Variant v = GetValue();
     if (v.isEmpty() || v.isNull()) return {};
     if (v.type() == VarType::Date) {
@@ -117,15 +101,13 @@ QString CBCGPGridItem::FormatItem() const
     return text ? text->rawString() : QString();
 }
 
-void CBCGPGridItem::OnDrawValue(QPainter& painter, const QRect& rect, const QPalette&) const
-{
+void CBCGPGridItem::OnDrawValue(QPainter& painter, const QRect& rect, const QPalette&) const {
     const QRect inner = rect.adjusted(3, 0, -3, 0);
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(FormatItem(), Qt::ElideRight, inner.width()));
 }
 
-QWidget* CBCGPGridItem::CreateInPlaceEditor(QWidget* parent) const
-{
+QWidget* CBCGPGridItem::CreateInPlaceEditor(QWidget* parent) const {
     if (!IsAllowEdit() || !IsEnabled()) return nullptr;
     const QStringList list = options();
     if (!list.isEmpty()) {
@@ -139,22 +121,20 @@ QWidget* CBCGPGridItem::CreateInPlaceEditor(QWidget* parent) const
     return edit;
 }
 
-void CBCGPGridItem::OnEndEdit(QWidget* editor)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) SetValue(Variant::fromString(combo->currentText()));
-    else if (auto* edit = qobject_cast<QLineEdit*>(editor)) SetValue(Variant::fromString(edit->text()));
+void CBCGPGridItem::OnEndEdit(QWidget* editor) {
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        SetValue(Variant::fromString(combo->currentText()));
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        SetValue(Variant::fromString(edit->text()));
 }
 
-void CBCGPGridItem::Redraw() const
-{
+void CBCGPGridItem::Redraw() const {
     if (m_row && m_row->m_grid) m_row->m_grid->scheduleRefresh();
 }
 
 // ---- row
 
-CBCGPGridRow::CBCGPGridRow(CBCGPGridCtrl* grid, int cells)
-    : m_grid(grid)
-{
+CBCGPGridRow::CBCGPGridRow(CBCGPGridCtrl* grid, int cells) : m_grid(grid) {
     for (int i = 0; i < cells; ++i) {
         m_items.push_back(std::make_unique<CBCGPGridItem>());
         m_items.back()->m_row = this;
@@ -163,20 +143,17 @@ CBCGPGridRow::CBCGPGridRow(CBCGPGridCtrl* grid, int cells)
 
 CBCGPGridRow::~CBCGPGridRow() = default;
 
-int CBCGPGridRow::GetItemCount() const
-{
+int CBCGPGridRow::GetItemCount() const {
     QMutexLocker guard(m_grid ? &m_grid->m_mutex : nullptr);
     return int(m_items.size());
 }
 
-CBCGPGridItem* CBCGPGridRow::GetItem(int index) const
-{
+CBCGPGridItem* CBCGPGridRow::GetItem(int index) const {
     QMutexLocker guard(m_grid ? &m_grid->m_mutex : nullptr);
     return index >= 0 && index < int(m_items.size()) ? m_items[index].get() : nullptr;
 }
 
-bool CBCGPGridRow::ReplaceItem(int index, std::unique_ptr<CBCGPGridItem> item, bool redraw)
-{
+bool CBCGPGridRow::ReplaceItem(int index, std::unique_ptr<CBCGPGridItem> item, bool redraw) {
     if (!item) return false;
     {
         QMutexLocker guard(m_grid ? &m_grid->m_mutex : nullptr);
@@ -188,8 +165,7 @@ bool CBCGPGridRow::ReplaceItem(int index, std::unique_ptr<CBCGPGridItem> item, b
     return true;
 }
 
-int CBCGPGridRow::GetRowId() const
-{
+int CBCGPGridRow::GetRowId() const {
     if (!m_grid) return -1;
     QMutexLocker guard(&m_grid->m_mutex);
     for (std::size_t i = 0; i < m_grid->m_rows.size(); ++i)
@@ -197,16 +173,13 @@ int CBCGPGridRow::GetRowId() const
     return -1;
 }
 
-void CBCGPGridRow::Redraw() const
-{
+void CBCGPGridRow::Redraw() const {
     if (m_grid) m_grid->scheduleRefresh();
 }
 
 // ---- grid
 
-CBCGPGridCtrl::CBCGPGridCtrl(QWidget* parent)
-    : QWidget(parent)
-{
+CBCGPGridCtrl::CBCGPGridCtrl(QWidget* parent) : QWidget(parent) {
     m_view = new QTableView(this);
     m_model = new GridTableModel(this);
     m_view->setModel(m_model);
@@ -218,25 +191,26 @@ CBCGPGridCtrl::CBCGPGridCtrl(QWidget* parent)
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                            | QAbstractItemView::EditKeyPressed);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed);
     m_view->setWordWrap(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        const int row = current.isValid() ? current.row() : -1;
-        Q_EMIT currentRowChanged(row);
-        BCGPGRID_ITEM_INFO info{nullptr, row, -1};
-        if (MessageTarget* target = parentTarget(this))
-            target->WindowProc(BCGM_GRID_SEL_CHANGED, WPARAM(controlId(this)), reinterpret_cast<LPARAM>(&info));
-    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = current.isValid() ? current.row() : -1;
+                Q_EMIT currentRowChanged(row);
+                BCGPGRID_ITEM_INFO info{nullptr, row, -1};
+                if (MessageTarget* target = parentTarget(this))
+                    target->WindowProc(BCGM_GRID_SEL_CHANGED, WPARAM(controlId(this)),
+                                       reinterpret_cast<LPARAM>(&info));
+            });
 }
 
 CBCGPGridCtrl::~CBCGPGridCtrl() = default;
 
-int CBCGPGridCtrl::InsertColumn(int position, const QString& heading, int width)
-{
+int CBCGPGridCtrl::InsertColumn(int position, const QString& heading, int width) {
     {
         QMutexLocker guard(&m_mutex);
         position = qBound(0, position, int(m_columns.size()));
@@ -248,14 +222,12 @@ int CBCGPGridCtrl::InsertColumn(int position, const QString& heading, int width)
     return position;
 }
 
-int CBCGPGridCtrl::GetColumnCount() const
-{
+int CBCGPGridCtrl::GetColumnCount() const {
     QMutexLocker guard(&m_mutex);
     return int(m_columns.size());
 }
 
-QString CBCGPGridCtrl::GetColumnName(int column) const
-{
+QString CBCGPGridCtrl::GetColumnName(int column) const {
     QMutexLocker guard(&m_mutex);
     return column >= 0 && column < m_columns.size() ? m_columns[column] : QString();
 }
@@ -264,18 +236,15 @@ int CBCGPGridCtrl::GetColumnWidth(int column) const { return m_view->columnWidth
 
 void CBCGPGridCtrl::EnableHeader(bool enable, unsigned) { m_view->horizontalHeader()->setVisible(enable); }
 
-std::unique_ptr<CBCGPGridRow> CBCGPGridCtrl::CreateRow(int cells)
-{
+std::unique_ptr<CBCGPGridRow> CBCGPGridCtrl::CreateRow(int cells) {
     return std::unique_ptr<CBCGPGridRow>(new CBCGPGridRow(this, qMax(0, cells)));
 }
 
-int CBCGPGridCtrl::AddRow(std::unique_ptr<CBCGPGridRow> row, bool redraw)
-{
+int CBCGPGridCtrl::AddRow(std::unique_ptr<CBCGPGridRow> row, bool redraw) {
     return InsertRowAt(GetRowCount(), std::move(row), redraw);
 }
 
-int CBCGPGridCtrl::InsertRowAt(int position, std::unique_ptr<CBCGPGridRow> row, bool redraw)
-{
+int CBCGPGridCtrl::InsertRowAt(int position, std::unique_ptr<CBCGPGridRow> row, bool redraw) {
     if (!row) return -1;
     {
         QMutexLocker guard(&m_mutex);
@@ -287,20 +256,17 @@ int CBCGPGridCtrl::InsertRowAt(int position, std::unique_ptr<CBCGPGridRow> row, 
     return position;
 }
 
-int CBCGPGridCtrl::GetRowCount() const
-{
+int CBCGPGridCtrl::GetRowCount() const {
     QMutexLocker guard(&m_mutex);
     return int(m_rows.size());
 }
 
-CBCGPGridRow* CBCGPGridCtrl::GetRow(int index) const
-{
+CBCGPGridRow* CBCGPGridCtrl::GetRow(int index) const {
     QMutexLocker guard(&m_mutex);
     return index >= 0 && index < int(m_rows.size()) ? m_rows[index].get() : nullptr;
 }
 
-bool CBCGPGridCtrl::RemoveRow(int index, bool)
-{
+bool CBCGPGridCtrl::RemoveRow(int index, bool) {
     std::unique_ptr<CBCGPGridRow> gone;
     {
         QMutexLocker guard(&m_mutex);
@@ -312,8 +278,7 @@ bool CBCGPGridCtrl::RemoveRow(int index, bool)
     return true;
 }
 
-void CBCGPGridCtrl::RemoveAll()
-{
+void CBCGPGridCtrl::RemoveAll() {
     std::vector<std::unique_ptr<CBCGPGridRow>> gone;
     {
         QMutexLocker guard(&m_mutex);
@@ -322,8 +287,7 @@ void CBCGPGridCtrl::RemoveAll()
     m_model->sync();
 }
 
-bool CBCGPGridCtrl::SwapRows(int a, int b)
-{
+bool CBCGPGridCtrl::SwapRows(int a, int b) {
     {
         QMutexLocker guard(&m_mutex);
         const int n = int(m_rows.size());
@@ -336,14 +300,12 @@ bool CBCGPGridCtrl::SwapRows(int a, int b)
 
 void CBCGPGridCtrl::AdjustLayout() { scheduleRefresh(); }
 
-CBCGPGridRow* CBCGPGridCtrl::GetCurSel() const
-{
+CBCGPGridRow* CBCGPGridCtrl::GetCurSel() const {
     const QModelIndex current = m_view->currentIndex();
     return current.isValid() ? GetRow(current.row()) : nullptr;
 }
 
-void CBCGPGridCtrl::SetCurSel(CBCGPGridRow* row)
-{
+void CBCGPGridCtrl::SetCurSel(CBCGPGridRow* row) {
     refreshNow();
     const int index = row ? row->GetRowId() : -1;
     if (index < 0) {
@@ -355,44 +317,36 @@ void CBCGPGridCtrl::SetCurSel(CBCGPGridRow* row)
     m_view->setCurrentIndex(m_model->index(index, 0));
 }
 
-void CBCGPGridCtrl::scheduleRefresh()
-{
+void CBCGPGridCtrl::scheduleRefresh() {
     if (onGuiThread()) {
         refreshNow();
         return;
     }
     if (m_refreshPending.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { refreshNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refreshNow(); }, Qt::QueuedConnection);
 }
 
-void CBCGPGridCtrl::refreshNow()
-{
+void CBCGPGridCtrl::refreshNow() {
     m_refreshPending = false;
     m_model->sync();
 }
 
-void SetGridItemInt(CBCGPGridItem* item, int value)
-{
+void SetGridItemInt(CBCGPGridItem* item, int value) {
     if (item) item->SetValue(Variant::fromI4(value), true);
 }
 
 // ---- progress cell
 
-CProgressItem::CProgressItem()
-    : CBCGPGridItem(Variant::fromI4(0))
-{
-    AllowEdit(false);
-}
+CProgressItem::CProgressItem() : CBCGPGridItem(Variant::fromI4(0)) { AllowEdit(false); }
 
-QString CProgressItem::FormatItem() const
-{
+QString CProgressItem::FormatItem() const {
     const auto v = GetValue().changeType(VarType::I4);
     const int value = v ? int(v->rawInt()) : 0;
     return QString::asprintf("%d%%", value * 100 / maximum());
 }
 
-void CProgressItem::OnDrawValue(QPainter& painter, const QRect& rect, const QPalette& palette) const
-{
+void CProgressItem::OnDrawValue(QPainter& painter, const QRect& rect, const QPalette& palette) const {
     const auto v = GetValue().changeType(VarType::I4);
     const int value = v ? int(v->rawInt()) : 0;
     const QString text = QString::asprintf("%d%%", value * 100 / maximum());
@@ -419,47 +373,41 @@ QWidget* CProgressItem::CreateInPlaceEditor(QWidget*) const { return nullptr; }
 
 // ---- view side
 
-GridTableModel::GridTableModel(CBCGPGridCtrl* grid)
-    : QAbstractTableModel(grid)
-    , m_grid(grid)
-{
-}
+GridTableModel::GridTableModel(CBCGPGridCtrl* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
 int GridTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shownRows; }
 
-int GridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shownColumns; }
+int GridTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shownColumns;
+}
 
-CBCGPGridItem* GridTableModel::itemAt(const QModelIndex& index) const
-{
+CBCGPGridItem* GridTableModel::itemAt(const QModelIndex& index) const {
     if (!index.isValid()) return nullptr;
     CBCGPGridRow* row = m_grid->GetRow(index.row());
     return row ? row->GetItem(index.column()) : nullptr;
 }
 
-QVariant GridTableModel::data(const QModelIndex& index, int role) const
-{
+QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
     QMutexLocker guard(&m_grid->m_mutex);
     CBCGPGridItem* item = itemAt(index);
     return item ? QVariant(item->FormatItem()) : QVariant();
 }
 
-QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_grid->GetColumnName(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     QMutexLocker guard(&m_grid->m_mutex);
-    if (CBCGPGridItem* item = itemAt(index); item && item->IsAllowEdit() && item->IsEnabled()) f |= Qt::ItemIsEditable;
+    if (CBCGPGridItem* item = itemAt(index); item && item->IsAllowEdit() && item->IsEnabled())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
-void GridTableModel::sync()
-{
+void GridTableModel::sync() {
     const int rows = m_grid->GetRowCount();
     if (rows > m_shownRows) {
         beginInsertRows({}, m_shownRows, rows - 1);
@@ -474,16 +422,14 @@ void GridTableModel::sync()
         Q_EMIT dataChanged(index(0, 0), index(m_shownRows - 1, m_shownColumns - 1));
 }
 
-void GridTableModel::columnsReset()
-{
+void GridTableModel::columnsReset() {
     beginResetModel();
     m_shownColumns = m_grid->GetColumnCount();
     m_shownRows = m_grid->GetRowCount();
     endResetModel();
 }
 
-void GridTableModel::rowRemoved(int row)
-{
+void GridTableModel::rowRemoved(int row) {
     if (row < 0 || row >= m_shownRows) {
         sync();
         return;
@@ -495,14 +441,10 @@ void GridTableModel::rowRemoved(int row)
 }
 
 GridItemDelegate::GridItemDelegate(CBCGPGridCtrl* grid, GridTableModel* model)
-    : QStyledItemDelegate(grid)
-    , m_grid(grid)
-    , m_model(model)
-{
-}
+    : QStyledItemDelegate(grid), m_grid(grid), m_model(model) {}
 
-void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
@@ -519,22 +461,22 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 }
 
-QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
-{
+QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
     CBCGPGridItem* item = m_model->itemAt(index);
     return item ? item->CreateInPlaceEditor(parent) : nullptr;
 }
 
 void GridItemDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
 
-void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
-{
+void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     if (CBCGPGridItem* item = m_model->itemAt(index)) {
         item->OnEndEdit(editor);
         Q_EMIT m_grid->itemChanged(index.row(), index.column());
         BCGPGRID_ITEM_INFO info{item, index.row(), index.column()};
         if (MessageTarget* target = parentTarget(m_grid))
-            target->WindowProc(BCGM_GRID_ITEM_CHANGED, WPARAM(controlId(m_grid)), reinterpret_cast<LPARAM>(&info));
+            target->WindowProc(BCGM_GRID_ITEM_CHANGED, WPARAM(controlId(m_grid)),
+                               reinterpret_cast<LPARAM>(&info));
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/com/Variant.h"
-
 #include <QRecursiveMutex>
 #include <QStringList>
 #include <QWidget>
-
 #include <atomic>
 #include <memory>
 #include <vector>
+
+#include "platform/com/Variant.h"
 
 class QPainter;
 class QTableView;

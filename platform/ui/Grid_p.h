@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Grid.h"
-
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+
+#include "platform/ui/Grid.h"
 
 namespace platform::ui {
 
@@ -34,8 +34,10 @@ class GridItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit GridItemDelegate(CBCGPGridCtrl* grid, GridTableModel* model);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ui/Kit.h"
-
 #include <QIcon>
 #include <QPixmap>
 #include <QVector>
+
+#include "platform/ui/Kit.h"
 
 namespace platform::ui {
 

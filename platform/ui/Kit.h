@@ -4,11 +4,10 @@
 // controls and their notifications, message boxes and resources, over Qt Widgets. Windows,
 // messages and processes are the win layer's; this layer only hands its windows to it.
 
-#include "platform/win/Window.h"
-
 #include <QColor>
-
 #include <cstdint>
+
+#include "platform/win/Window.h"
 
 namespace platform::ui {
 
@@ -81,13 +80,11 @@ using platform::win::WPARAM;
 
 // A colour as the original kept it: 0x00BBGGRR.
 using COLORREF = std::uint32_t;
-constexpr COLORREF RGB(int r, int g, int b)
-{
+constexpr COLORREF RGB(int r, int g, int b) {
     return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
 }
 
-inline QColor toQColor(COLORREF c)
-{
+inline QColor toQColor(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 inline COLORREF toColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }

@@ -16,13 +16,9 @@ constexpr int kDataRole = Qt::UserRole + 1;
 // Paints every cell's background from the list's own query.
 class ListCellDelegate : public QStyledItemDelegate {
 public:
-    explicit ListCellDelegate(ListCtrl* list)
-        : QStyledItemDelegate(list)
-        , m_list(list)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    explicit ListCellDelegate(ListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!(option.state & QStyle::State_Selected))
             painter->fillRect(option.rect, m_list->OnGetCellBkColor(index.row(), index.column()));
         QStyledItemDelegate::paint(painter, option, index);
@@ -32,9 +28,7 @@ private:
     ListCtrl* m_list;
 };
 
-ListCtrl::ListCtrl(QWidget* parent)
-    : QTreeWidget(parent)
-{
+ListCtrl::ListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -73,17 +67,16 @@ ListCtrl::ListCtrl(QWidget* parent)
         const int i = indexOfTopLevelItem(item);
         if (i < 0 || i >= m_lastStates.size()) return;
         const unsigned now = stateOf(item);
-        if ((now & LVIS_STATEIMAGEMASK) != (m_lastStates[i] & LVIS_STATEIMAGEMASK)) itemChanged(i, m_lastStates[i], now);
+        if ((now & LVIS_STATEIMAGEMASK) != (m_lastStates[i] & LVIS_STATEIMAGEMASK))
+            itemChanged(i, m_lastStates[i], now);
     });
 }
 
-QTreeWidgetItem* ListCtrl::row(int index) const
-{
+QTreeWidgetItem* ListCtrl::row(int index) const {
     return index >= 0 && index < topLevelItemCount() ? topLevelItem(index) : nullptr;
 }
 
-unsigned ListCtrl::stateOf(QTreeWidgetItem* item) const
-{
+unsigned ListCtrl::stateOf(QTreeWidgetItem* item) const {
     unsigned s = 0;
     if (item->isSelected()) s |= LVIS_SELECTED;
     if (currentItem() == item) s |= LVIS_FOCUSED;
@@ -91,8 +84,7 @@ unsigned ListCtrl::stateOf(QTreeWidgetItem* item) const
     return s;
 }
 
-void ListCtrl::itemChanged(int index, unsigned oldState, unsigned newState)
-{
+void ListCtrl::itemChanged(int index, unsigned oldState, unsigned newState) {
     if (index < m_lastStates.size()) m_lastStates[index] = newState;
     NMLISTVIEW nm;
     nm.hdr = {this, controlId(this), -101};
@@ -105,8 +97,7 @@ void ListCtrl::itemChanged(int index, unsigned oldState, unsigned newState)
         target->WindowProc(WM_NOTIFY, WPARAM(controlId(this)), reinterpret_cast<LPARAM>(&nm));
 }
 
-int ListCtrl::InsertColumn(int column, const QString& heading, int format, int width)
-{
+int ListCtrl::InsertColumn(int column, const QString& heading, int format, int width) {
     const int n = QTreeWidget::columnCount();
     column = qBound(0, column, n);
     QTreeWidgetItem* h = headerItem();
@@ -120,19 +111,18 @@ int ListCtrl::InsertColumn(int column, const QString& heading, int format, int w
                                                           : Qt::AlignLeft;
     headerItem()->setTextAlignment(column, align | Qt::AlignVCenter);
     setProperty(QByteArray("align") + QByteArray::number(column), int(align));
-    for (int i = 0; i < GetItemCount(); ++i) topLevelItem(i)->setTextAlignment(column, align | Qt::AlignVCenter);
+    for (int i = 0; i < GetItemCount(); ++i)
+        topLevelItem(i)->setTextAlignment(column, align | Qt::AlignVCenter);
     SetColumnWidth(column, width < 0 ? 100 : width);
     return column;
 }
 
-int ListCtrl::GetColumnWidth(int column) const
-{
+int ListCtrl::GetColumnWidth(int column) const {
     if (column < 0 || column >= QTreeWidget::columnCount()) return 0;
     return header()->isSectionHidden(column) ? 0 : header()->sectionSize(column);
 }
 
-bool ListCtrl::SetColumnWidth(int column, int width)
-{
+bool ListCtrl::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= QTreeWidget::columnCount()) return false;
     ++m_resizing;
     // A 0-px column is a hidden section: Qt would clamp a visible one to its minimum size.
@@ -142,8 +132,7 @@ bool ListCtrl::SetColumnWidth(int column, int width)
     return true;
 }
 
-void ListCtrl::sectionResized(int column, int oldWidth, int newWidth)
-{
+void ListCtrl::sectionResized(int column, int oldWidth, int newWidth) {
     if (m_resizing) return;
     NMHEADER nm;
     nm.hdr = {header(), 0, HDN_ITEMCHANGINGW};
@@ -158,14 +147,12 @@ void ListCtrl::sectionResized(int column, int oldWidth, int newWidth)
     }
 }
 
-LRESULT ListCtrl::OnChildNotify(NMHDR*, bool* handled)
-{
+LRESULT ListCtrl::OnChildNotify(NMHDR*, bool* handled) {
     *handled = false;
     return 0;
 }
 
-void ListCtrl::SetExtendedStyle(unsigned style)
-{
+void ListCtrl::SetExtendedStyle(unsigned style) {
     m_exStyle = style;
     if (style & LVS_EX_CHECKBOXES) {
         for (int i = 0; i < GetItemCount(); ++i) {
@@ -177,13 +164,11 @@ void ListCtrl::SetExtendedStyle(unsigned style)
     for (int i = 0; i < GetItemCount(); ++i) m_lastStates[i] = stateOf(topLevelItem(i));
 }
 
-void ListCtrl::SetSingleSelection(bool single)
-{
+void ListCtrl::SetSingleSelection(bool single) {
     setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }
 
-int ListCtrl::InsertItem(int index, const QString& text)
-{
+int ListCtrl::InsertItem(int index, const QString& text) {
     if (index < 0 || index > GetItemCount()) index = GetItemCount();
     auto* item = new QTreeWidgetItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -203,33 +188,31 @@ int ListCtrl::InsertItem(int index, const QString& text)
     return index;
 }
 
-bool ListCtrl::SetItemText(int index, int column, const QString& text)
-{
+bool ListCtrl::SetItemText(int index, int column, const QString& text) {
     QTreeWidgetItem* item = row(index);
     if (!item || column < 0 || column >= QTreeWidget::columnCount()) return false;
     item->setText(column, text);
     return true;
 }
 
-QString ListCtrl::GetItemText(int index, int column) const
-{
+QString ListCtrl::GetItemText(int index, int column) const {
     QTreeWidgetItem* item = row(index);
     return item ? item->text(column) : QString();
 }
 
-bool ListCtrl::DeleteItem(int index)
-{
+bool ListCtrl::DeleteItem(int index) {
     QTreeWidgetItem* item = row(index);
     if (!item) return false;
     m_lastStates.remove(index);
     delete item;
-    if (m_mark == index) m_mark = -1;
-    else if (m_mark > index) --m_mark;
+    if (m_mark == index)
+        m_mark = -1;
+    else if (m_mark > index)
+        --m_mark;
     return true;
 }
 
-bool ListCtrl::DeleteAllItems()
-{
+bool ListCtrl::DeleteAllItems() {
     m_lastStates.clear();
     const QSignalBlocker block(this);
     clear();
@@ -237,42 +220,36 @@ bool ListCtrl::DeleteAllItems()
     return true;
 }
 
-bool ListCtrl::SetItemData(int index, quintptr data)
-{
+bool ListCtrl::SetItemData(int index, quintptr data) {
     QTreeWidgetItem* item = row(index);
     if (!item) return false;
     item->setData(0, kDataRole, QVariant::fromValue<quintptr>(data));
     return true;
 }
 
-quintptr ListCtrl::GetItemData(int index) const
-{
+quintptr ListCtrl::GetItemData(int index) const {
     QTreeWidgetItem* item = row(index);
     return item ? item->data(0, kDataRole).value<quintptr>() : 0;
 }
 
-bool ListCtrl::GetCheck(int index) const
-{
+bool ListCtrl::GetCheck(int index) const {
     QTreeWidgetItem* item = row(index);
     return item && item->checkState(0) == Qt::Checked;
 }
 
-bool ListCtrl::SetCheck(int index, bool check)
-{
+bool ListCtrl::SetCheck(int index, bool check) {
     QTreeWidgetItem* item = row(index);
     if (!item) return false;
     item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
     return true;
 }
 
-unsigned ListCtrl::GetItemState(int index, unsigned mask) const
-{
+unsigned ListCtrl::GetItemState(int index, unsigned mask) const {
     QTreeWidgetItem* item = row(index);
     return item ? stateOf(item) & mask : 0;
 }
 
-bool ListCtrl::SetItemState(int index, unsigned state, unsigned mask)
-{
+bool ListCtrl::SetItemState(int index, unsigned state, unsigned mask) {
     if (index == -1) {
         bool ok = true;
         for (int i = 0; i < GetItemCount(); ++i) ok = SetItemState(i, state, mask) && ok;
@@ -281,18 +258,19 @@ bool ListCtrl::SetItemState(int index, unsigned state, unsigned mask)
     QTreeWidgetItem* item = row(index);
     if (!item) return false;
     if (mask & LVIS_SELECTED) {
-        if ((state & LVIS_SELECTED) && selectionMode() == QAbstractItemView::SingleSelection) clearSelection();
+        if ((state & LVIS_SELECTED) && selectionMode() == QAbstractItemView::SingleSelection)
+            clearSelection();
         item->setSelected(state & LVIS_SELECTED);
     }
     if (mask & LVIS_FOCUSED) {
         if (state & LVIS_FOCUSED) setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     }
-    if (mask & LVIS_STATEIMAGEMASK) item->setCheckState(0, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+    if (mask & LVIS_STATEIMAGEMASK)
+        item->setCheckState(0, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     return true;
 }
 
-int ListCtrl::GetNextItem(int start, unsigned flags) const
-{
+int ListCtrl::GetNextItem(int start, unsigned flags) const {
     for (int i = start + 1; i < GetItemCount(); ++i)
         if (!(flags & LVNI_SELECTED) || topLevelItem(i)->isSelected()) return i;
     return -1;
@@ -300,33 +278,31 @@ int ListCtrl::GetNextItem(int start, unsigned flags) const
 
 int ListCtrl::GetSelectedCount() const { return int(selectedItems().size()); }
 
-int ListCtrl::SetSelectionMark(int index)
-{
+int ListCtrl::SetSelectionMark(int index) {
     const int previous = m_mark;
     m_mark = index;
     return previous;
 }
 
-bool ListCtrl::EnsureVisible(int index, bool)
-{
+bool ListCtrl::EnsureVisible(int index, bool) {
     QTreeWidgetItem* item = row(index);
     if (!item) return false;
     scrollToItem(item);
     return true;
 }
 
-QColor ListCtrl::OnGetCellBkColor(int, int) const { return palette().color(QPalette::Active, QPalette::Base); }
+QColor ListCtrl::OnGetCellBkColor(int, int) const {
+    return palette().color(QPalette::Active, QPalette::Base);
+}
 
-void ListCtrl::mousePressEvent(QMouseEvent* event)
-{
+void ListCtrl::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* item = itemAt(event->position().toPoint());
     QTreeWidget::mousePressEvent(event);
     if (item && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
         m_mark = indexOfTopLevelItem(item);
 }
 
-void ListCtrl::keyPressEvent(QKeyEvent* event)
-{
+void ListCtrl::keyPressEvent(QKeyEvent* event) {
     const bool space = event->key() == Qt::Key_Space;
     if (space && (m_exStyle & LVS_EX_CHECKBOXES)) {
         // Space toggles the focused item's box, as the list view does.
@@ -335,11 +311,11 @@ void ListCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
-    if (!(event->modifiers() & Qt::ShiftModifier) && currentItem()) m_mark = indexOfTopLevelItem(currentItem());
+    if (!(event->modifiers() & Qt::ShiftModifier) && currentItem())
+        m_mark = indexOfTopLevelItem(currentItem());
 }
 
-void ListCtrl::changeEvent(QEvent* event)
-{
+void ListCtrl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) viewport()->update();
     QTreeWidget::changeEvent(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QTreeWidget>
+
 #include "platform/ui/Kit.h"
 #include "platform/ui/Messages.h"
-
-#include <QTreeWidget>
 
 namespace platform::ui {
 

@@ -5,19 +5,14 @@
 
 namespace platform::ui {
 
-void setControlId(QWidget* control, int id)
-{
+void setControlId(QWidget* control, int id) {
     control->setProperty("tavrinControlId", id);
     control->setObjectName(QString::number(id));
 }
 
-int controlId(const QWidget* control)
-{
-    return control ? control->property("tavrinControlId").toInt() : 0;
-}
+int controlId(const QWidget* control) { return control ? control->property("tavrinControlId").toInt() : 0; }
 
-LRESULT notifyParent(QWidget* control, int code)
-{
+LRESULT notifyParent(QWidget* control, int code) {
     MessageTarget* target = parentTarget(control);
     if (!target) return 0;
     const int id = controlId(control);
@@ -27,20 +22,17 @@ LRESULT notifyParent(QWidget* control, int code)
     return target->WindowProc(WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&header));
 }
 
-MessageTarget* parentTarget(const QWidget* control)
-{
+MessageTarget* parentTarget(const QWidget* control) {
     for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto* target = dynamic_cast<MessageTarget*>(w)) return target;
     return nullptr;
 }
 
-LRESULT SendMessage(MessageTarget* target, unsigned message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessage(MessageTarget* target, unsigned message, WPARAM wParam, LPARAM lParam) {
     return target ? target->WindowProc(message, wParam, lParam) : 0;
 }
 
-bool PostMessage(MessageTarget* target, unsigned message, WPARAM wParam, LPARAM lParam)
-{
+bool PostMessage(MessageTarget* target, unsigned message, WPARAM wParam, LPARAM lParam) {
     auto* widget = dynamic_cast<QWidget*>(target);
     if (!widget) return false;
     QPointer<QWidget> guard(widget);
@@ -52,8 +44,7 @@ bool PostMessage(MessageTarget* target, unsigned message, WPARAM wParam, LPARAM 
         Qt::QueuedConnection);
 }
 
-void drainPosted()
-{
+void drainPosted() {
     // A handler may post again; a few rounds settle every chain the windows build.
     for (int round = 0; round < 8; ++round) {
         QCoreApplication::sendPostedEvents();

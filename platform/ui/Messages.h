@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ui/Kit.h"
-
 #include <QPointer>
 #include <QWidget>
-
 #include <cstdint>
+
+#include "platform/ui/Kit.h"
 
 namespace platform::ui {
 
@@ -19,7 +18,9 @@ struct NMHDR {
     int code = 0;
 };
 
-constexpr WPARAM MAKEWPARAM(int low, int high) { return WPARAM((unsigned(low) & 0xFFFF) | ((unsigned(high) & 0xFFFF) << 16)); }
+constexpr WPARAM MAKEWPARAM(int low, int high) {
+    return WPARAM((unsigned(low) & 0xFFFF) | ((unsigned(high) & 0xFFFF) << 16));
+}
 constexpr int LOWORD(WPARAM w) { return int(w & 0xFFFF); }
 constexpr int HIWORD(WPARAM w) { return int((w >> 16) & 0xFFFF); }
 

@@ -1,8 +1,5 @@
 #include "platform/ui/PropertySheet.h"
 
-#include "platform/ui/Controls.h"
-#include "platform/ui/Resources.h"
-
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,19 +9,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/Controls.h"
+#include "platform/ui/Resources.h"
+
 namespace platform::ui {
 
 namespace {
 constexpr int kButtonRowHeight = 44;
 constexpr int kWatermarkWidth = 165;
-}
+}  // namespace
 
 // ---- page
 
-PropertyPage::PropertyPage(int templateId, const QString& caption)
-    : Dialog(templateId)
-    , m_caption(caption)
-{
+PropertyPage::PropertyPage(int templateId, const QString& caption) : Dialog(templateId), m_caption(caption) {
     if (m_caption.isEmpty()) {
         if (const DialogTemplate* t = findTemplate(templateId)) m_caption = t->caption;
     }
@@ -37,38 +34,33 @@ LRESULT PropertyPage::OnWizardBack() { return 0; }
 bool PropertyPage::OnWizardFinish() { return true; }
 bool PropertyPage::OnQueryCancel() { return true; }
 void PropertyPage::OnReset() {}
-bool PropertyPage::OnApply()
-{
+bool PropertyPage::OnApply() {
     m_modified = false;
     return true;
 }
 
-void PropertyPage::SetModified(bool changed)
-{
+void PropertyPage::SetModified(bool changed) {
     m_modified = changed;
     if (m_sheet && !m_sheet->isWizard())
-        if (QWidget* apply = m_sheet->GetDlgItem(ID_APPLY_NOW)) apply->setEnabled(changed || apply->isEnabled());
+        if (QWidget* apply = m_sheet->GetDlgItem(ID_APPLY_NOW))
+            apply->setEnabled(changed || apply->isEnabled());
 }
 
 // ---- sheet
 
 PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int selectPage)
-    : Dialog(0, parent)
-    , m_startPage(selectPage)
-{
+    : Dialog(0, parent), m_startPage(selectPage) {
     setWindowTitle(caption);
 }
 
-PropertySheet::~PropertySheet()
-{
+PropertySheet::~PropertySheet() {
     // The pages belong to their owner; take their windows back before ours go.
     for (const QPointer<PropertyPage>& page : m_pages) {
         if (page && page->parentWidget()) page->setParent(nullptr);
     }
 }
 
-void PropertySheet::AddPage(PropertyPage* page)
-{
+void PropertySheet::AddPage(PropertyPage* page) {
     page->m_sheet = this;
     m_pages.push_back(page);
     if (m_tabs) {
@@ -79,33 +71,28 @@ void PropertySheet::AddPage(PropertyPage* page)
     }
 }
 
-PropertyPage* PropertySheet::GetPage(int index) const
-{
+PropertyPage* PropertySheet::GetPage(int index) const {
     return index >= 0 && index < int(m_pages.size()) ? m_pages[index] : nullptr;
 }
 
-int PropertySheet::GetPageIndex(const PropertyPage* page) const
-{
+int PropertySheet::GetPageIndex(const PropertyPage* page) const {
     for (std::size_t i = 0; i < m_pages.size(); ++i)
         if (m_pages[i].data() == page) return int(i);
     return -1;
 }
 
-int PropertySheet::indexOfTemplate(int templateId) const
-{
+int PropertySheet::indexOfTemplate(int templateId) const {
     for (std::size_t i = 0; i < m_pages.size(); ++i)
         if (m_pages[i] && m_pages[i]->templateId() == templateId) return int(i);
     return -1;
 }
 
-bool PropertySheet::hasWindow(int index) const
-{
+bool PropertySheet::hasWindow(int index) const {
     PropertyPage* page = GetPage(index);
     return page && page->windowCreated();
 }
 
-void PropertySheet::createWindow()
-{
+void PropertySheet::createWindow() {
     const bool wizard = isWizard() && !m_child;
     QSize pageSize(675, 426);
     for (const QPointer<PropertyPage>& page : m_pages)
@@ -149,18 +136,21 @@ void PropertySheet::createWindow()
         int id;
         const char* text;
     };
-    const std::vector<Spec> buttons = wizard ? std::vector<Spec>{{ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"},
-                                                                 {ID_WIZFINISH, "Finish"}, {IDCANCEL, "Cancel"},
-                                                                 {IDHELP, "&Help"}}
-                                             : std::vector<Spec>{{IDOK, "OK"}, {IDCANCEL, "Cancel"},
-                                                                 {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
+    const std::vector<Spec> buttons =
+        wizard ? std::vector<Spec>{{ID_WIZBACK, "< &Back"},
+                                   {ID_WIZNEXT, "&Next >"},
+                                   {ID_WIZFINISH, "Finish"},
+                                   {IDCANCEL, "Cancel"},
+                                   {IDHELP, "&Help"}}
+               : std::vector<Spec>{
+                     {IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
     const int width = wizard ? pageSize.width() : pageSize.width() + 14;
     int x = width - 8;
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         auto* b = new Button;
         b->setText(QString::fromLatin1(it->text));
-        const bool hidden = (it->id == IDHELP && !(m_psh.dwFlags & PSH_HASHELP))
-                            || (it->id == ID_APPLY_NOW && (m_psh.dwFlags & PSH_NOAPPLYNOW));
+        const bool hidden = (it->id == IDHELP && !(m_psh.dwFlags & PSH_HASHELP)) ||
+                            (it->id == ID_APPLY_NOW && (m_psh.dwFlags & PSH_NOAPPLYNOW));
         // Finish shares Next's place; only one of them shows at a time.
         if (!hidden && it->id != ID_WIZFINISH) x -= 80;
         addControl(it->id, b, QRect(x, top + 10, 75, 24));
@@ -169,7 +159,8 @@ void PropertySheet::createWindow()
         if (hidden) b->hide();
     }
     if (wizard) {
-        if (QWidget* finish = GetDlgItem(ID_WIZFINISH)) finish->setGeometry(GetDlgItem(ID_WIZNEXT)->geometry());
+        if (QWidget* finish = GetDlgItem(ID_WIZFINISH))
+            finish->setGeometry(GetDlgItem(ID_WIZNEXT)->geometry());
         applyWizardButtons(m_mask);
     } else if (QWidget* apply = GetDlgItem(ID_APPLY_NOW)) {
         apply->setEnabled(false);
@@ -178,8 +169,7 @@ void PropertySheet::createWindow()
     setFixedSize(width, top + kButtonRowHeight);
 }
 
-bool PropertySheet::OnInitDialog()
-{
+bool PropertySheet::OnInitDialog() {
     if (!m_pages.empty()) {
         const int start = qBound(0, m_startPage, int(m_pages.size()) - 1);
         if (m_tabs) {
@@ -191,8 +181,7 @@ bool PropertySheet::OnInitDialog()
     return true;
 }
 
-bool PropertySheet::CreateAsChild(QWidget* parent, const QRect& pixels)
-{
+bool PropertySheet::CreateAsChild(QWidget* parent, const QRect& pixels) {
     m_child = true;
     setWindowFlags(Qt::Widget);
     if (!Create(parent)) return false;
@@ -202,8 +191,7 @@ bool PropertySheet::CreateAsChild(QWidget* parent, const QRect& pixels)
     return true;
 }
 
-void PropertySheet::ensurePageWindow(int index)
-{
+void PropertySheet::ensurePageWindow(int index) {
     PropertyPage* page = GetPage(index);
     if (!page || page->windowCreated()) return;
     if (m_stack) {
@@ -216,13 +204,13 @@ void PropertySheet::ensurePageWindow(int index)
     }
 }
 
-bool PropertySheet::activate(int index)
-{
+bool PropertySheet::activate(int index) {
     PropertyPage* page = GetPage(index);
     if (!page) return false;
     ensurePageWindow(index);
     m_active = index;
-    if (m_stack) m_stack->setCurrentWidget(page);
+    if (m_stack)
+        m_stack->setCurrentWidget(page);
     else if (m_tabs && m_tabs->currentIndex() != index) {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(index);
@@ -233,8 +221,7 @@ bool PropertySheet::activate(int index)
     return true;
 }
 
-bool PropertySheet::SetActivePage(int index)
-{
+bool PropertySheet::SetActivePage(int index) {
     if (!GetPage(index)) return false;
     if (!windowCreated()) {
         m_startPage = index;
@@ -245,8 +232,7 @@ bool PropertySheet::SetActivePage(int index)
 
 void PropertySheet::SetWizardButtons(unsigned mask) { PostMessage(this, PSM_SETWIZBUTTONS, 0, LPARAM(mask)); }
 
-void PropertySheet::applyWizardButtons(unsigned mask)
-{
+void PropertySheet::applyWizardButtons(unsigned mask) {
     m_mask = mask;
     QWidget* back = GetDlgItem(ID_WIZBACK);
     QWidget* next = GetDlgItem(ID_WIZNEXT);
@@ -261,14 +247,12 @@ void PropertySheet::applyWizardButtons(unsigned mask)
     SetDefID(finishShown ? ID_WIZFINISH : ID_WIZNEXT);
 }
 
-void PropertySheet::SetFinishText(const QString& text)
-{
+void PropertySheet::SetFinishText(const QString& text) {
     if (auto* finish = item<QPushButton>(ID_WIZFINISH)) finish->setText(text);
     applyWizardButtons(PSWIZB_FINISH | (m_mask & PSWIZB_BACK));
 }
 
-LRESULT PropertySheet::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT PropertySheet::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
     if (message == PSM_SETWIZBUTTONS) {
         applyWizardButtons(unsigned(lParam));
         return 0;
@@ -276,26 +260,39 @@ LRESULT PropertySheet::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam
     return Dialog::WindowProc(message, wParam, lParam);
 }
 
-bool PropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
-{
+bool PropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (code != BN_CLICKED || hasCommandHandler(id, code) || (lParam != 0 && inUpdateData()))
         return Dialog::OnCommand(wParam, lParam);
     switch (id) {
-    case ID_WIZBACK: pressBack(); return true;
-    case ID_WIZNEXT: pressNext(); return true;
-    case ID_WIZFINISH: pressFinish(); return true;
-    case IDCANCEL: pressCancel(); return true;
-    case IDOK: pressOk(); return true;
-    case ID_APPLY_NOW: pressApply(); return true;
-    case IDHELP: pressHelp(); return true;
-    default: return Dialog::OnCommand(wParam, lParam);
+        case ID_WIZBACK:
+            pressBack();
+            return true;
+        case ID_WIZNEXT:
+            pressNext();
+            return true;
+        case ID_WIZFINISH:
+            pressFinish();
+            return true;
+        case IDCANCEL:
+            pressCancel();
+            return true;
+        case IDOK:
+            pressOk();
+            return true;
+        case ID_APPLY_NOW:
+            pressApply();
+            return true;
+        case IDHELP:
+            pressHelp();
+            return true;
+        default:
+            return Dialog::OnCommand(wParam, lParam);
     }
 }
 
-void PropertySheet::pressBack()
-{
+void PropertySheet::pressBack() {
     PropertyPage* page = GetActivePage();
     if (!page) return;
     if (QWidget* b = GetDlgItem(ID_WIZBACK); b && !b->isEnabled()) return;
@@ -306,8 +303,7 @@ void PropertySheet::pressBack()
     activate(target);
 }
 
-void PropertySheet::pressNext()
-{
+void PropertySheet::pressNext() {
     PropertyPage* page = GetActivePage();
     if (!page) return;
     if (QWidget* b = GetDlgItem(ID_WIZNEXT); b && !b->isEnabled()) return;
@@ -319,8 +315,7 @@ void PropertySheet::pressNext()
     activate(target);
 }
 
-void PropertySheet::pressFinish()
-{
+void PropertySheet::pressFinish() {
     PropertyPage* page = GetActivePage();
     if (!page) return;
     if (QWidget* b = GetDlgItem(ID_WIZFINISH); b && !b->isEnabled()) return;
@@ -328,24 +323,21 @@ void PropertySheet::pressFinish()
     EndDialog(ID_WIZFINISH);
 }
 
-void PropertySheet::pressCancel()
-{
+void PropertySheet::pressCancel() {
     if (PropertyPage* page = GetActivePage(); page && !page->OnQueryCancel()) return;
     for (const QPointer<PropertyPage>& page : m_pages)
         if (page && page->windowCreated()) page->OnReset();
     EndDialog(IDCANCEL);
 }
 
-void PropertySheet::pressOk()
-{
+void PropertySheet::pressOk() {
     if (PropertyPage* page = GetActivePage(); page && !page->OnKillActive()) return;
     for (const QPointer<PropertyPage>& page : m_pages)
         if (page && page->windowCreated() && !page->OnApply()) return;
     EndDialog(IDOK);
 }
 
-void PropertySheet::pressApply()
-{
+void PropertySheet::pressApply() {
     if (PropertyPage* page = GetActivePage(); page && !page->OnKillActive()) return;
     for (const QPointer<PropertyPage>& page : m_pages)
         if (page && page->windowCreated() && !page->OnApply()) return;
@@ -354,20 +346,17 @@ void PropertySheet::pressApply()
 
 void PropertySheet::pressHelp() { showHelp(); }
 
-unsigned PropertySheet::helpContext() const
-{
+unsigned PropertySheet::helpContext() const {
     PropertyPage* page = GetActivePage();
     return page ? page->helpContext() : Dialog::helpContext();
 }
 
-void PropertySheet::OnSysCommand(unsigned command)
-{
+void PropertySheet::OnSysCommand(unsigned command) {
     if (command == SC_CLOSE && m_closeDisabled) return;
     Dialog::OnSysCommand(command);
 }
 
-void PropertySheet::closeEvent(QCloseEvent* event)
-{
+void PropertySheet::closeEvent(QCloseEvent* event) {
     if (!ended() && m_closeDisabled) {
         event->ignore();
         return;
@@ -375,8 +364,7 @@ void PropertySheet::closeEvent(QCloseEvent* event)
     Dialog::closeEvent(event);
 }
 
-void PropertySheet::paintEvent(QPaintEvent* event)
-{
+void PropertySheet::paintEvent(QPaintEvent* event) {
     Dialog::paintEvent(event);
     PropertyPage* page = GetActivePage();
     if (!m_stack || !page) return;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Dialog.h"
-
 #include <QPixmap>
+
+#include "platform/ui/Dialog.h"
 
 class QStackedWidget;
 class QTabWidget;

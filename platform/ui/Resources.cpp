@@ -25,8 +25,7 @@ constexpr QRgb kMagenta = 0xFFFF00FF;
 QColor tint(int seed) { return QColor::fromHsv((seed * 47) % 360, 150, 210); }
 
 // A banner or header: a soft gradient with a few diagonal bands, varied by the number.
-QPixmap banner(int width, int height, int seed)
-{
+QPixmap banner(int width, int height, int seed) {
     QPixmap pm(width, height);
     QPainter p(&pm);
     QLinearGradient g(0, 0, width, height);
@@ -51,8 +50,7 @@ QPixmap banner(int width, int height, int seed)
     return pm;
 }
 
-QPixmap watermark(int width, int height)
-{
+QPixmap watermark(int width, int height) {
     QPixmap pm(width, height);
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, height);
@@ -77,8 +75,7 @@ QPixmap watermark(int width, int height)
 }
 
 // One 16x16 folder-like glyph on the magenta key, a different colour and mark per index.
-void drawFolderGlyph(QPainter& p, int x, int index, int cell)
-{
+void drawFolderGlyph(QPainter& p, int x, int index, int cell) {
     const QColor c = tint(index + 3);
     p.setPen(c.darker(160));
     p.setBrush(c);
@@ -94,8 +91,7 @@ void drawFolderGlyph(QPainter& p, int x, int index, int cell)
     p.drawLine(x + 4, 8, x + 4 + (index % 8), 8);
 }
 
-QPixmap strip(int cells, int cell)
-{
+QPixmap strip(int cells, int cell) {
     QImage img(cells * cell, cell, QImage::Format_RGB32);
     img.fill(kMagenta);
     QPainter p(&img);
@@ -105,8 +101,7 @@ QPixmap strip(int cells, int cell)
 }
 
 // The large buttons of a shortcut bar: 32-px cells on the magenta key.
-QPixmap largeStrip(int cells)
-{
+QPixmap largeStrip(int cells) {
     QImage img(cells * 32, 32, QImage::Format_RGB32);
     img.fill(kMagenta);
     QPainter p(&img);
@@ -125,8 +120,7 @@ QPixmap largeStrip(int cells)
 
 enum class Glyph { Plus, Pencil, Cross, Import, Folder, Calendar, Clip, Dot, Arrow, Tick, Envelope };
 
-QPixmap iconGlyph(Glyph glyph, QColor colour, int size)
-{
+QPixmap iconGlyph(Glyph glyph, QColor colour, int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -136,73 +130,73 @@ QPixmap iconGlyph(Glyph glyph, QColor colour, int size)
     p.setPen(pen);
     p.setBrush(colour);
     switch (glyph) {
-    case Glyph::Plus:
-        p.drawRect(QRectF(6.5, 2, 3, 12));
-        p.drawRect(QRectF(2, 6.5, 12, 3));
-        break;
-    case Glyph::Pencil: {
-        QPolygonF poly({{3, 13}, {4, 10}, {11, 3}, {13, 5}, {6, 12}});
-        p.drawPolygon(poly);
-        break;
-    }
-    case Glyph::Cross:
-        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case Glyph::Import:
-        p.drawRect(QRectF(2.5, 8.5, 11, 5));
-        p.setPen(QPen(colour.darker(150), 2));
-        p.drawLine(QPointF(8, 1), QPointF(8, 9));
-        p.drawLine(QPointF(5, 6), QPointF(8, 9));
-        p.drawLine(QPointF(11, 6), QPointF(8, 9));
-        break;
-    case Glyph::Folder:
-        p.drawRect(QRectF(1.5, 4.5, 13, 9));
-        p.drawRect(QRectF(1.5, 2.5, 6, 2));
-        break;
-    case Glyph::Calendar:
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(2.5, 3.5, 11, 10));
-        p.setBrush(colour);
-        p.drawRect(QRectF(2.5, 3.5, 11, 3));
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) p.drawRect(QRectF(4 + c * 3, 8 + r * 2.5, 1.5, 1.2));
-        break;
-    case Glyph::Clip:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(colour.darker(130), 1.6));
-        p.drawRoundedRect(QRectF(5, 1.5, 6, 13), 3, 3);
-        p.drawLine(QPointF(8, 4), QPointF(8, 11));
-        break;
-    case Glyph::Dot: p.drawEllipse(QRectF(3, 3, 10, 10)); break;
-    case Glyph::Arrow: {
-        QPolygonF poly({{2, 6}, {9, 6}, {9, 3}, {14, 8}, {9, 13}, {9, 10}, {2, 10}});
-        p.drawPolygon(poly);
-        break;
-    }
-    case Glyph::Tick:
-        p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3, 9), QPointF(6.5, 12.5));
-        p.drawLine(QPointF(6.5, 12.5), QPointF(13, 4));
-        break;
-    case Glyph::Envelope:
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 3.5, 13, 9));
-        p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
-        p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
-        break;
+        case Glyph::Plus:
+            p.drawRect(QRectF(6.5, 2, 3, 12));
+            p.drawRect(QRectF(2, 6.5, 12, 3));
+            break;
+        case Glyph::Pencil: {
+            QPolygonF poly({{3, 13}, {4, 10}, {11, 3}, {13, 5}, {6, 12}});
+            p.drawPolygon(poly);
+            break;
+        }
+        case Glyph::Cross:
+            p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(4, 4), QPointF(12, 12));
+            p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case Glyph::Import:
+            p.drawRect(QRectF(2.5, 8.5, 11, 5));
+            p.setPen(QPen(colour.darker(150), 2));
+            p.drawLine(QPointF(8, 1), QPointF(8, 9));
+            p.drawLine(QPointF(5, 6), QPointF(8, 9));
+            p.drawLine(QPointF(11, 6), QPointF(8, 9));
+            break;
+        case Glyph::Folder:
+            p.drawRect(QRectF(1.5, 4.5, 13, 9));
+            p.drawRect(QRectF(1.5, 2.5, 6, 2));
+            break;
+        case Glyph::Calendar:
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2.5, 3.5, 11, 10));
+            p.setBrush(colour);
+            p.drawRect(QRectF(2.5, 3.5, 11, 3));
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c) p.drawRect(QRectF(4 + c * 3, 8 + r * 2.5, 1.5, 1.2));
+            break;
+        case Glyph::Clip:
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(colour.darker(130), 1.6));
+            p.drawRoundedRect(QRectF(5, 1.5, 6, 13), 3, 3);
+            p.drawLine(QPointF(8, 4), QPointF(8, 11));
+            break;
+        case Glyph::Dot:
+            p.drawEllipse(QRectF(3, 3, 10, 10));
+            break;
+        case Glyph::Arrow: {
+            QPolygonF poly({{2, 6}, {9, 6}, {9, 3}, {14, 8}, {9, 13}, {9, 10}, {2, 10}});
+            p.drawPolygon(poly);
+            break;
+        }
+        case Glyph::Tick:
+            p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3, 9), QPointF(6.5, 12.5));
+            p.drawLine(QPointF(6.5, 12.5), QPointF(13, 4));
+            break;
+        case Glyph::Envelope:
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 3.5, 13, 9));
+            p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
+            p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+            break;
     }
     return pm;
 }
 
-std::function<QPixmap(int)> glyphIcon(Glyph g, QColor c)
-{
+std::function<QPixmap(int)> glyphIcon(Glyph g, QColor c) {
     return [g, c](int size) { return iconGlyph(g, c, size); };
 }
 
-Store& store()
-{
+Store& store() {
     static Store* s = [] {
         auto* st = new Store;
         st->bitmaps.insert(168, [] { return watermark(165, 428); });
@@ -230,8 +224,7 @@ Store& store()
         st->icons.insert(214, glyphIcon(Glyph::Tick, QColor(40, 150, 60)));
         st->icons.insert(215, glyphIcon(Glyph::Cross, QColor(150, 150, 150)));
         st->icons.insert(216, glyphIcon(Glyph::Dot, QColor(60, 120, 220)));
-        for (int id : {219, 220, 221, 222, 223, 224})
-            st->icons.insert(id, glyphIcon(Glyph::Dot, tint(id)));
+        for (int id : {219, 220, 221, 222, 223, 224}) st->icons.insert(id, glyphIcon(Glyph::Dot, tint(id)));
         return st;
     }();
     return *s;
@@ -239,8 +232,7 @@ Store& store()
 
 }  // namespace
 
-QPixmap Resources::bitmap(int id)
-{
+QPixmap Resources::bitmap(int id) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     auto cached = s.bitmapCache.constFind(id);
@@ -252,8 +244,7 @@ QPixmap Resources::bitmap(int id)
     return pm;
 }
 
-QPixmap Resources::iconPixmap(int id, int size)
-{
+QPixmap Resources::iconPixmap(int id, int size) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     auto it = s.icons.constFind(id);
@@ -261,8 +252,7 @@ QPixmap Resources::iconPixmap(int id, int size)
     return (*it)(size);
 }
 
-QIcon Resources::icon(int id)
-{
+QIcon Resources::icon(int id) {
     QPixmap small = iconPixmap(id, 16);
     if (small.isNull()) return {};
     QIcon icon(small);
@@ -270,30 +260,26 @@ QIcon Resources::icon(int id)
     return icon;
 }
 
-QString Resources::string(int id)
-{
+QString Resources::string(int id) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     return s.strings.value(id);
 }
 
-void Resources::registerBitmap(int id, std::function<QPixmap()> make)
-{
+void Resources::registerBitmap(int id, std::function<QPixmap()> make) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     s.bitmaps.insert(id, std::move(make));
     s.bitmapCache.remove(id);
 }
 
-void Resources::registerIcon(int id, std::function<QPixmap(int)> make)
-{
+void Resources::registerIcon(int id, std::function<QPixmap(int)> make) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     s.icons.insert(id, std::move(make));
 }
 
-void Resources::registerString(int id, const QString& text)
-{
+void Resources::registerString(int id, const QString& text) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     s.strings.insert(id, text);

@@ -4,16 +4,13 @@
 
 namespace platform::ui {
 
-RichEdit::RichEdit(QWidget* parent)
-    : QTextEdit(parent)
-{
+RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
 }
 
-void RichEdit::AppendRun(const QString& text, COLORREF colour, bool bold, int pointSize)
-{
+void RichEdit::AppendRun(const QString& text, COLORREF colour, bool bold, int pointSize) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Kit.h"
-
 #include <QTextEdit>
+
+#include "platform/ui/Kit.h"
 
 namespace platform::ui {
 

@@ -8,33 +8,30 @@
 namespace platform::ui {
 
 namespace {
-Shell::Handler& handler()
-{
+Shell::Handler& handler() {
     static Shell::Handler h;
     return h;
 }
 }  // namespace
 
-QString Shell::browseForFolder(QWidget* owner, const QString& title)
-{
+QString Shell::browseForFolder(QWidget* owner, const QString& title) {
     if (handler()) return handler()({Kind::BrowseFolder, title, {}, {}});
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
-QString Shell::getOpenFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter)
-{
+QString Shell::getOpenFileName(QWidget* owner, const QString& caption, const QString& folder,
+                               const QString& filter) {
     if (handler()) return handler()({Kind::OpenFile, caption, folder, filter});
     return QFileDialog::getOpenFileName(owner, caption, folder, filter);
 }
 
-QString Shell::getSaveFileName(QWidget* owner, const QString& caption, const QString& name, const QString& filter)
-{
+QString Shell::getSaveFileName(QWidget* owner, const QString& caption, const QString& name,
+                               const QString& filter) {
     if (handler()) return handler()({Kind::SaveFile, caption, name, filter});
     return QFileDialog::getSaveFileName(owner, caption, name, filter);
 }
 
-bool Shell::open(const QString& target)
-{
+bool Shell::open(const QString& target) {
     if (handler()) return !handler()({Kind::Open, target, {}, {}}).isEmpty();
     if (target.isEmpty()) return false;
     const QFileInfo file(target);
@@ -42,16 +39,13 @@ bool Shell::open(const QString& target)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-Shell::Handler Shell::setHandler(Handler h)
-{
+Shell::Handler Shell::setHandler(Handler h) {
     Handler previous = std::move(handler());
     handler() = std::move(h);
     return previous;
 }
 
-ScriptedShell::ScriptedShell(std::vector<QString> answers)
-    : m_answers(std::move(answers))
-{
+ScriptedShell::ScriptedShell(std::vector<QString> answers) : m_answers(std::move(answers)) {
     m_previous = Shell::setHandler([this](const Shell::Call& call) {
         m_calls.push_back(call);
         if (m_next < m_answers.size()) return m_answers[m_next++];

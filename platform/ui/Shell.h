@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -17,8 +16,10 @@ public:
     // The chosen folder, or empty when the user cancelled.
     static QString browseForFolder(QWidget* owner, const QString& title);
     // The chosen file, or empty when cancelled. filter as in "CSV Files (*.csv)".
-    static QString getOpenFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter);
-    static QString getSaveFileName(QWidget* owner, const QString& caption, const QString& name, const QString& filter);
+    static QString getOpenFileName(QWidget* owner, const QString& caption, const QString& folder,
+                                   const QString& filter);
+    static QString getSaveFileName(QWidget* owner, const QString& caption, const QString& name,
+                                   const QString& filter);
     // Opens a file or an address ("http:", "mailto:", ...) with the desktop's opener.
     static bool open(const QString& target);
 

@@ -8,10 +8,7 @@
 namespace platform::ui {
 
 ShortcutBar::ShortcutBar(QWidget* parent)
-    : QWidget(parent)
-    , m_box(new QToolBox(this))
-    , m_title(new QLabel(this))
-{
+    : QWidget(parent), m_box(new QToolBox(this)), m_title(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -27,22 +24,20 @@ ShortcutBar::ShortcutBar(QWidget* parent)
     layout->addWidget(m_box, 1);
 }
 
-void ShortcutBar::SetTitle(const QString& title)
-{
+void ShortcutBar::SetTitle(const QString& title) {
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
 }
 
-int ShortcutBar::AddPage(const QString& caption)
-{
+int ShortcutBar::AddPage(const QString& caption) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     return m_box->addItem(page, caption);
 }
 
-bool ShortcutBar::AddButton(int page, const QString& text, const ImageList* images, int image, int commandId)
-{
+bool ShortcutBar::AddButton(int page, const QString& text, const ImageList* images, int image,
+                            int commandId) {
     QWidget* host = m_box->widget(page);
     if (!host) return false;
     auto* button = new QToolButton(host);
@@ -55,7 +50,8 @@ bool ShortcutBar::AddButton(int page, const QString& text, const ImageList* imag
     }
     setControlId(button, commandId);
     connect(button, &QToolButton::clicked, this, [this, commandId] {
-        if (MessageTarget* target = parentTarget(this)) target->WindowProc(WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+        if (MessageTarget* target = parentTarget(this))
+            target->WindowProc(WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
     });
     host->layout()->addWidget(button);
     return true;
@@ -63,14 +59,12 @@ bool ShortcutBar::AddButton(int page, const QString& text, const ImageList* imag
 
 int ShortcutBar::GetPageCount() const { return m_box->count(); }
 
-int ShortcutBar::buttonCount(int page) const
-{
+int ShortcutBar::buttonCount(int page) const {
     QWidget* host = m_box->widget(page);
     return host ? int(host->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly).size()) : 0;
 }
 
-void ShortcutBar::clickButton(int page, int index)
-{
+void ShortcutBar::clickButton(int page, int index) {
     QWidget* host = m_box->widget(page);
     if (!host) return;
     const auto buttons = host->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);

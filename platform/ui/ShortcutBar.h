@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QWidget>
+
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Messages.h"
-
-#include <QWidget>
 
 class QLabel;
 class QToolBox;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Messages.h"
-
 #include <QIcon>
 #include <QObject>
+
+#include "platform/ui/Messages.h"
 
 class QSystemTrayIcon;
 

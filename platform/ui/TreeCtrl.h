@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QTreeWidget>
+
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Messages.h"
-
-#include <QTreeWidget>
 
 namespace platform::ui {
 

@@ -7,8 +7,7 @@
 
 namespace platform::ui {
 
-void applyVisualManagerLook()
-{
+void applyVisualManagerLook() {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QPalette p = QApplication::style()->standardPalette();
     p.setColor(QPalette::Window, QColor(0xE3, 0xEF, 0xFF));
@@ -31,12 +30,12 @@ void applyVisualManagerLook()
         "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; color: #15428B; }"));
 }
 
-KitGlobals globalData()
-{
+KitGlobals globalData() {
     const QPalette p = QApplication::palette();
-    return {p.color(QPalette::Active, QPalette::Highlight), p.color(QPalette::Active, QPalette::HighlightedText),
-            p.color(QPalette::Active, QPalette::Base),      p.color(QPalette::Active, QPalette::Text),
-            p.color(QPalette::Active, QPalette::Button),    QApplication::font()};
+    return {
+        p.color(QPalette::Active, QPalette::Highlight), p.color(QPalette::Active, QPalette::HighlightedText),
+        p.color(QPalette::Active, QPalette::Base),      p.color(QPalette::Active, QPalette::Text),
+        p.color(QPalette::Active, QPalette::Button),    QApplication::font()};
 }
 
 }  // namespace platform::ui

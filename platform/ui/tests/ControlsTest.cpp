@@ -1,11 +1,3 @@
-#include "platform/ui/Controls.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/Shell.h"
-#include "platform/ui/ShortcutBar.h"
-#include "platform/ui/TrayIcon.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +6,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/ShortcutBar.h"
+#include "platform/ui/TrayIcon.h"
 
 using namespace platform::ui;
 using platform::com::OleDateTime;
@@ -24,9 +24,9 @@ namespace {
 class Recorder : public QWidget, public MessageTarget {
 public:
     Recorder() { resize(500, 400); }
-    LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND) seen.push_back({LOWORD(wParam), HIWORD(wParam)});
+    LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND)
+            seen.push_back({LOWORD(wParam), HIWORD(wParam)});
         else if (message == WM_NOTIFY) {
             auto* h = reinterpret_cast<NMHDR*>(lParam);
             seen.push_back({int(h->idFrom), h->code});
@@ -36,13 +36,11 @@ public:
         }
         return 1;
     }
-    int count(int id, int code) const
-    {
+    int count(int id, int code) const {
         return int(std::count(seen.begin(), seen.end(), std::make_pair(id, code)));
     }
     template <class T>
-    T* add(int id, T* control, QRect at = QRect(10, 10, 200, 24))
-    {
+    T* add(int id, T* control, QRect at = QRect(10, 10, 200, 24)) {
         control->setParent(this);
         setControlId(control, id);
         control->setGeometry(at);
@@ -60,8 +58,7 @@ public:
 
 }  // namespace
 
-TEST(Edit, LimitBindsTypingOnlyAndTypingPastItGivesMaxText)
-{
+TEST(Edit, LimitBindsTypingOnlyAndTypingPastItGivesMaxText) {
     Recorder parent;
     Edit* edit = parent.add(1007, new Edit);
     parent.show();
@@ -93,8 +90,7 @@ TEST(Edit, LimitBindsTypingOnlyAndTypingPastItGivesMaxText)
     EXPECT_EQ(parent.count(1007, EN_MAXTEXT), 4);
 }
 
-TEST(Edit, DigitsOnlyRefusesOtherCharactersAndPasswordHidesThem)
-{
+TEST(Edit, DigitsOnlyRefusesOtherCharactersAndPasswordHidesThem) {
     Recorder parent;
     Edit* number = parent.add(1203, new Edit);
     Edit* password = parent.add(1163, new Edit, QRect(10, 40, 100, 24));
@@ -110,8 +106,7 @@ TEST(Edit, DigitsOnlyRefusesOtherCharactersAndPasswordHidesThem)
     EXPECT_NE(password->displayText(), "secret");
 }
 
-TEST(UpDown, WritesTheBuddyAndStepsWithinTheRange)
-{
+TEST(UpDown, WritesTheBuddyAndStepsWithinTheRange) {
     Recorder parent;
     Edit* buddy = parent.add(1126, new Edit, QRect(10, 10, 60, 22));
     UpDown* spin = parent.add(1127, new UpDown, QRect(70, 10, 17, 22));
@@ -135,11 +130,11 @@ TEST(UpDown, WritesTheBuddyAndStepsWithinTheRange)
     EXPECT_EQ(spin->GetPos32(), 0);
 }
 
-TEST(ComboBox, LookupsIgnoreCaseAndPrefixSelectKeepsTheSelectionWhenNothingMatches)
-{
+TEST(ComboBox, LookupsIgnoreCaseAndPrefixSelectKeepsTheSelectionWhenNothingMatches) {
     Recorder parent;
     ComboBox* combo = parent.add(1188, new ComboBox);
-    for (const char* t : {"Daily", "Weekly", "Monthly", "weekly report"}) combo->AddString(QString::fromLatin1(t));
+    for (const char* t : {"Daily", "Weekly", "Monthly", "weekly report"})
+        combo->AddString(QString::fromLatin1(t));
     EXPECT_EQ(combo->GetCurSel(), -1);
     EXPECT_EQ(combo->FindStringExact(-1, QStringLiteral("WEEKLY")), 1);
     EXPECT_EQ(combo->FindStringExact(1, QStringLiteral("weekly")), 1);  // wraps round to itself
@@ -161,8 +156,7 @@ TEST(ComboBox, LookupsIgnoreCaseAndPrefixSelectKeepsTheSelectionWhenNothingMatch
     EXPECT_EQ(sorted.GetLBText(1), "a");
 }
 
-TEST(ListBox, SelectionChangeNotifiesForTheUserOnly)
-{
+TEST(ListBox, SelectionChangeNotifiesForTheUserOnly) {
     Recorder parent;
     ListBox* list = parent.add(1088, new ListBox, QRect(10, 10, 200, 120));
     parent.show();
@@ -184,14 +178,12 @@ class RuleList : public ListCtrl {
 public:
     int locked = -1;
     int minimum = 30;
-    QColor OnGetCellBkColor(int, int) const override
-    {
+    QColor OnGetCellBkColor(int, int) const override {
         return ownEnabled(this) ? QColor(Qt::white) : palette().color(QPalette::Button);
     }
 
 protected:
-    LRESULT OnChildNotify(NMHDR* header, bool* handled) override
-    {
+    LRESULT OnChildNotify(NMHDR* header, bool* handled) override {
         *handled = true;
         if (header->code == HDN_ITEMCHANGINGW) {
             auto* nm = reinterpret_cast<NMHEADER*>(header);
@@ -204,8 +196,7 @@ protected:
 };
 }  // namespace
 
-TEST(ListCtrl, ZeroWidthColumnIsHiddenAndHeaderRulesHoldWidths)
-{
+TEST(ListCtrl, ZeroWidthColumnIsHiddenAndHeaderRulesHoldWidths) {
     Recorder parent;
     RuleList* list = parent.add(1199, new RuleList, QRect(10, 10, 400, 200));
     parent.show();
@@ -233,15 +224,15 @@ TEST(ListCtrl, ZeroWidthColumnIsHiddenAndHeaderRulesHoldWidths)
     EXPECT_EQ(parent.count(1199, -108), 0);  // swallowed: no column click reaches the parent
 }
 
-TEST(ListCtrl, SelectionMarkFollowsClicksInsertsAndDeletes)
-{
+TEST(ListCtrl, SelectionMarkFollowsClicksInsertsAndDeletes) {
     Recorder parent;
     ListCtrl* list = parent.add(1200, new ListCtrl, QRect(10, 10, 400, 250));
     parent.show();
     list->InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200);
     for (int i = 0; i < 5; ++i) list->InsertItem(i, QStringLiteral("row %1").arg(i));
     EXPECT_EQ(list->GetSelectionMark(), -1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(2)).center());
     EXPECT_EQ(list->GetSelectionMark(), 2);
     list->InsertItem(0, QStringLiteral("new first"));
     EXPECT_EQ(list->GetSelectionMark(), 3);
@@ -258,8 +249,7 @@ TEST(ListCtrl, SelectionMarkFollowsClicksInsertsAndDeletes)
     EXPECT_EQ(list->GetItemCount(), 0);
 }
 
-TEST(ListCtrl, ItemChangedForProgramAndUserChangesAndCheckBoxesRead)
-{
+TEST(ListCtrl, ItemChangedForProgramAndUserChangesAndCheckBoxesRead) {
     Recorder parent;
     ListCtrl* list = parent.add(1201, new ListCtrl, QRect(10, 10, 400, 250));
     parent.show();
@@ -283,8 +273,7 @@ TEST(ListCtrl, ItemChangedForProgramAndUserChangesAndCheckBoxesRead)
     EXPECT_EQ(list->GetSelectedCount(), 1);
 }
 
-TEST(ListCtrl, BackgroundFollowsTheListsOwnEnabledState)
-{
+TEST(ListCtrl, BackgroundFollowsTheListsOwnEnabledState) {
     Recorder parent;
     RuleList* list = parent.add(1202, new RuleList, QRect(10, 10, 300, 150));
     list->InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 200);
@@ -304,8 +293,7 @@ TEST(ListCtrl, BackgroundFollowsTheListsOwnEnabledState)
     EXPECT_EQ(cellColour(), QColor(Qt::white));
 }
 
-TEST(DateTimeCtrl, ADateOnlyPickerKeepsTheTimePartAndProgramSetsDoNotNotify)
-{
+TEST(DateTimeCtrl, ADateOnlyPickerKeepsTheTimePartAndProgramSetsDoNotNotify) {
     Recorder parent;
     auto* picker = parent.add(1063, new DateTimeCtrl(nullptr, DateTimeCtrl::ShortDate));
     const OleDateTime value(2024, 2, 29, 13, 45, 10);
@@ -325,8 +313,7 @@ TEST(DateTimeCtrl, ADateOnlyPickerKeepsTheTimePartAndProgramSetsDoNotNotify)
     EXPECT_EQ(time->value().minute(), 30);
 }
 
-TEST(Button, IconAndToolTipChangeAtRunTime)
-{
+TEST(Button, IconAndToolTipChangeAtRunTime) {
     Recorder parent;
     Button* button = parent.add(1090, new Button, QRect(10, 10, 24, 24));
     parent.show();
@@ -341,8 +328,7 @@ TEST(Button, IconAndToolTipChangeAtRunTime)
     EXPECT_EQ(parent.count(1090, BN_CLICKED), 1);
 }
 
-TEST(TrayIcon, AProgramWithoutANotificationAreaStillRunsItsIcon)
-{
+TEST(TrayIcon, AProgramWithoutANotificationAreaStillRunsItsIcon) {
     Recorder owner;
     TrayIcon icon(&owner, 1, WM_USER + 1);
     EXPECT_FALSE(icon.isShown());
@@ -361,11 +347,9 @@ TEST(TrayIcon, AProgramWithoutANotificationAreaStillRunsItsIcon)
     EXPECT_EQ(owner.messages.size(), 1u);
 }
 
-TEST(HiddenDialog, RunsItsLoopWithoutEverShowing)
-{
+TEST(HiddenDialog, RunsItsLoopWithoutEverShowing) {
     struct Main : HiddenDialog {
-        Main()
-        {
+        Main() {
             onMessage(WM_USER + 5, [this](WPARAM, LPARAM) {
                 show();
                 shownWhenAsked = isVisible();
@@ -382,12 +366,15 @@ TEST(HiddenDialog, RunsItsLoopWithoutEverShowing)
     EXPECT_FALSE(dlg.isVisible());
 }
 
-TEST(Shell, SeamsRecordAndAnswerEveryCall)
-{
-    ScriptedShell shell({QStringLiteral("/home/user/Attachments"), QString(), QStringLiteral("/tmp/list.csv")});
+TEST(Shell, SeamsRecordAndAnswerEveryCall) {
+    ScriptedShell shell(
+        {QStringLiteral("/home/user/Attachments"), QString(), QStringLiteral("/tmp/list.csv")});
     EXPECT_EQ(Shell::browseForFolder(nullptr, QStringLiteral("Select folder")), "/home/user/Attachments");
-    EXPECT_EQ(Shell::getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QStringLiteral("CSV (*.csv)")), "");
-    EXPECT_EQ(Shell::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("report.htm"), {}), "/tmp/list.csv");
+    EXPECT_EQ(
+        Shell::getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QStringLiteral("CSV (*.csv)")),
+        "");
+    EXPECT_EQ(Shell::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("report.htm"), {}),
+              "/tmp/list.csv");
     EXPECT_TRUE(Shell::open(QStringLiteral("mailto:support@example.com")));
     ASSERT_EQ(shell.calls().size(), 4u);
     EXPECT_EQ(shell.calls()[0].kind, Shell::Kind::BrowseFolder);
@@ -395,8 +382,7 @@ TEST(Shell, SeamsRecordAndAnswerEveryCall)
     EXPECT_EQ(shell.calls()[3].caption, "mailto:support@example.com");
 }
 
-TEST(ShortcutBar, ButtonsSendTheirCommandToTheWindow)
-{
+TEST(ShortcutBar, ButtonsSendTheirCommandToTheWindow) {
     Recorder parent;
     auto* bar = parent.add(171, new ShortcutBar, QRect(0, 0, 150, 450));
     bar->SetTitle(QStringLiteral("Shortcuts"));
@@ -409,8 +395,7 @@ TEST(ShortcutBar, ButtonsSendTheirCommandToTheWindow)
     EXPECT_EQ(parent.count(173, 0), 1);
 }
 
-TEST(RichEdit, RunsKeepTheirColours)
-{
+TEST(RichEdit, RunsKeepTheirColours) {
     RichEdit edit;
     edit.AppendRun(QStringLiteral("General\r\n"), RGB(0, 0, 255), true);
     edit.AppendRun(QStringLiteral("Name: Rule"), RGB(128, 0, 0));

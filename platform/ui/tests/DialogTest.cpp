@@ -1,12 +1,12 @@
-#include "platform/ui/Controls.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
-
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
 
 using namespace platform::ui;
 
@@ -15,8 +15,7 @@ namespace {
 constexpr int kName = 1007, kCount = 1203, kFlag = 1010, kRadio1 = 1020, kRadio2 = 1021, kRadio3 = 1022,
               kOther1 = 1030, kOther2 = 1031, kKind = 1079, kHidden = 1040;
 
-void registerTestTemplate()
-{
+void registerTestTemplate() {
     DialogTemplate t;
     t.id = 9001;
     t.caption = QStringLiteral("Options");
@@ -41,9 +40,7 @@ void registerTestTemplate()
 // A dialog with members exchanged in a fixed order, counting the notifications it takes.
 class OptionsDialog : public Dialog {
 public:
-    OptionsDialog()
-        : Dialog(9001)
-    {
+    OptionsDialog() : Dialog(9001) {
         onCommand(kName, EN_CHANGE, [this] {
             ++nameChanges;
             // A handler that writes back would recurse if the exchange let it through.
@@ -52,16 +49,14 @@ public:
         onClicked(kFlag, [this] { ++flagClicks; });
         onCommand(kKind, CBN_SELCHANGE, [this] { ++kindChanges; });
     }
-    bool OnInitDialog() override
-    {
+    bool OnInitDialog() override {
         item<ComboBox>(kKind)->AddString(QStringLiteral("Daily"));
         item<ComboBox>(kKind)->AddString(QStringLiteral("Weekly"));
         item<ComboBox>(kKind)->AddString(QStringLiteral("Monthly"));
         ++inits;
         return Dialog::OnInitDialog();
     }
-    void DoDataExchange(DataExchange& dx) override
-    {
+    void DoDataExchange(DataExchange& dx) override {
         order.clear();
         order << QStringLiteral("name");
         dx.Text(kName, name);
@@ -96,8 +91,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DialogTest, LoadShowsMembersAndPrefixSelectsTheCombo)
-{
+TEST_F(DialogTest, LoadShowsMembersAndPrefixSelectsTheCombo) {
     OptionsDialog dlg;
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.inits, 1);
@@ -119,8 +113,7 @@ TEST_F(DialogTest, LoadShowsMembersAndPrefixSelectsTheCombo)
     EXPECT_EQ(dlg.kind, "Weekly");
 }
 
-TEST_F(DialogTest, NoNotificationIsDispatchedWhileTheExchangeRuns)
-{
+TEST_F(DialogTest, NoNotificationIsDispatchedWhileTheExchangeRuns) {
     OptionsDialog dlg;
     dlg.writeBackOnChange = true;
     dlg.Create();
@@ -135,8 +128,7 @@ TEST_F(DialogTest, NoNotificationIsDispatchedWhileTheExchangeRuns)
     EXPECT_EQ(dlg.name, "Third");
 }
 
-TEST_F(DialogTest, SaveStopsAtTheFirstBadFieldWithTheFrameworkText)
-{
+TEST_F(DialogTest, SaveStopsAtTheFirstBadFieldWithTheFrameworkText) {
     struct Case {
         const char* name;
         const char* nameText;
@@ -178,8 +170,7 @@ TEST_F(DialogTest, SaveStopsAtTheFirstBadFieldWithTheFrameworkText)
     }
 }
 
-TEST_F(DialogTest, OkEndsOnlyWhenTheExchangeSucceedsAndEscCancelsWithoutIt)
-{
+TEST_F(DialogTest, OkEndsOnlyWhenTheExchangeSucceedsAndEscCancelsWithoutIt) {
     ScriptedMessageBoxes boxes;
     {
         ScriptedModalRuns runs({[](Dialog& d) {
@@ -221,8 +212,7 @@ TEST_F(DialogTest, OkEndsOnlyWhenTheExchangeSucceedsAndEscCancelsWithoutIt)
     EXPECT_EQ(boxes.calls().size(), 1u);
 }
 
-TEST_F(DialogTest, UserClicksNotifyButProgramChangesOfButtonsAndListsDoNot)
-{
+TEST_F(DialogTest, UserClicksNotifyButProgramChangesOfButtonsAndListsDoNot) {
     OptionsDialog dlg;
     dlg.Create();
     dlg.show();
@@ -237,11 +227,9 @@ TEST_F(DialogTest, UserClicksNotifyButProgramChangesOfButtonsAndListsDoNot)
     EXPECT_EQ(dlg.kindChanges, 1);
 }
 
-TEST_F(DialogTest, TimersReachTheirWindowById)
-{
+TEST_F(DialogTest, TimersReachTheirWindowById) {
     struct TimerDialog : Dialog {
-        void OnTimer(unsigned id) override
-        {
+        void OnTimer(unsigned id) override {
             ticks.push_back(id);
             KillTimer(id);
         }
@@ -252,16 +240,14 @@ TEST_F(DialogTest, TimersReachTheirWindowById)
     EXPECT_FALSE(dlg.KillTimer(8));
     QElapsedTimer bound;
     bound.start();
-    while (dlg.ticks.empty() && bound.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (dlg.ticks.empty() && bound.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(dlg.ticks, std::vector<unsigned>{7});
 }
 
-TEST_F(DialogTest, ADialogOpenedFromAScriptedDialogTakesTheNextStep)
-{
+TEST_F(DialogTest, ADialogOpenedFromAScriptedDialogTakesTheNextStep) {
     struct Outer : Dialog {
-        Outer()
-            : Dialog(9001)
-        {
+        Outer() : Dialog(9001) {
             onClicked(IDOK, [this] {
                 OptionsDialog picker;
                 picker.count = 1;

@@ -1,16 +1,15 @@
-#include "platform/ui/Grid.h"
-#include "platform/ui/Messages.h"
-
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QComboBox>
 #include <QTableView>
-
 #include <thread>
+
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 
 using namespace platform::ui;
 using platform::com::OleDateTime;
@@ -19,24 +18,22 @@ using platform::com::VarType;
 
 namespace {
 
-std::unique_ptr<CBCGPGridCtrl> summaryGrid()
-{
+std::unique_ptr<CBCGPGridCtrl> summaryGrid() {
     auto grid = std::make_unique<CBCGPGridCtrl>();
-    const char* names[] = {"S. No", "Folder Name", "Message Process Status", "Progress", "Message Process Count"};
+    const char* names[] = {"S. No", "Folder Name", "Message Process Status", "Progress",
+                           "Message Process Count"};
     for (int c = 0; c < 5; ++c) grid->InsertColumn(c, QString::fromLatin1(names[c]), 100);
     grid->resize(600, 300);
     return grid;
 }
 
-QString shownText(CBCGPGridCtrl& grid, int row, int column)
-{
+QString shownText(CBCGPGridCtrl& grid, int row, int column) {
     return grid.view()->model()->index(row, column).data().toString();
 }
 
 }  // namespace
 
-TEST(Grid, CellsHoldIntegerTextAndDateValuesByIndex)
-{
+TEST(Grid, CellsHoldIntegerTextAndDateValuesByIndex) {
     auto grid = summaryGrid();
     auto row = grid->CreateRow(grid->GetColumnCount());
     ASSERT_EQ(row->GetItemCount(), 5);
@@ -60,8 +57,7 @@ TEST(Grid, CellsHoldIntegerTextAndDateValuesByIndex)
     EXPECT_EQ(shownText(*grid, 0, 4), "");
 }
 
-TEST(Grid, SetGridItemIntStoresA32BitIntegerAndProgressShowsPercent)
-{
+TEST(Grid, SetGridItemIntStoresA32BitIntegerAndProgressShowsPercent) {
     struct Case {
         int value;
         const char* text;
@@ -79,8 +75,7 @@ TEST(Grid, SetGridItemIntStoresA32BitIntegerAndProgressShowsPercent)
     SetGridItemInt(nullptr, 5);  // nothing to set, no crash
 }
 
-TEST(Grid, ProgressCellDrawsTextThenBarOnlyWhenThereIsRoom)
-{
+TEST(Grid, ProgressCellDrawsTextThenBarOnlyWhenThereIsRoom) {
     CProgressItem progress;
     SetGridItemInt(&progress, 37);
     auto barPixels = [&](int width) {
@@ -101,8 +96,7 @@ TEST(Grid, ProgressCellDrawsTextThenBarOnlyWhenThereIsRoom)
     EXPECT_EQ(barPixels(narrow), 0);
 }
 
-TEST(Grid, WorkerThreadWritesRowsAndCellsWhileTheViewRepaints)
-{
+TEST(Grid, WorkerThreadWritesRowsAndCellsWhileTheViewRepaints) {
     auto grid = summaryGrid();
     grid->show();
     auto first = grid->CreateRow(5);
@@ -118,9 +112,11 @@ TEST(Grid, WorkerThreadWritesRowsAndCellsWhileTheViewRepaints)
             row->GetItem(0)->SetValue(Variant::fromI4(grid->GetRowCount() + 1), false);
             row->GetItem(1)->SetValue(Variant::fromString(QStringLiteral("Folder %1").arg(i)), false);
             grid->AddRow(std::move(row), true);
-            summary->GetItem(2)->SetValue(Variant::fromString(QStringLiteral("%1 of %2 Message Process").arg(i).arg(kRows)));
+            summary->GetItem(2)->SetValue(
+                Variant::fromString(QStringLiteral("%1 of %2 Message Process").arg(i).arg(kRows)));
             SetGridItemInt(summary->GetItem(3), i * 100 / kRows);
-            SetGridItemInt(summary->GetItem(4), summary->GetItem(4)->GetValue().changeType(VarType::I4)->rawInt() + 1);
+            SetGridItemInt(summary->GetItem(4),
+                           summary->GetItem(4)->GetValue().changeType(VarType::I4)->rawInt() + 1);
         }
         done = true;
     });
@@ -143,8 +139,7 @@ TEST(Grid, WorkerThreadWritesRowsAndCellsWhileTheViewRepaints)
     EXPECT_EQ(shownText(*grid, 0, 2), QStringLiteral("%1 of %1 Message Process").arg(kRows));
 }
 
-TEST(Grid, RemovingAndSwappingRowsOnTheGuiThreadKeepsTheViewInStep)
-{
+TEST(Grid, RemovingAndSwappingRowsOnTheGuiThreadKeepsTheViewInStep) {
     auto grid = summaryGrid();
     for (int i = 0; i < 4; ++i) {
         auto row = grid->CreateRow(5);
@@ -165,8 +160,7 @@ TEST(Grid, RemovingAndSwappingRowsOnTheGuiThreadKeepsTheViewInStep)
     EXPECT_EQ(grid->GetCurSel(), nullptr);
 }
 
-TEST(Grid, OptionsListGivesAnInPlaceComboThatWritesTheChosenText)
-{
+TEST(Grid, OptionsListGivesAnInPlaceComboThatWritesTheChosenText) {
     CBCGPGridItem cell(Variant::fromString(QStringLiteral("Manual")));
     cell.AddOption(QStringLiteral("Automatic"));
     cell.AddOption(QStringLiteral("Manual"));
@@ -181,11 +175,9 @@ TEST(Grid, OptionsListGivesAnInPlaceComboThatWritesTheChosenText)
     EXPECT_EQ(cell.CreateInPlaceEditor(nullptr), nullptr);
 }
 
-TEST(Grid, InPlaceEditsAndCurrentRowReachTheWindowItSitsIn)
-{
+TEST(Grid, InPlaceEditsAndCurrentRowReachTheWindowItSitsIn) {
     struct Window : QWidget, platform::ui::MessageTarget {
-        LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override
-        {
+        LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
             const auto* info = reinterpret_cast<const BCGPGRID_ITEM_INFO*>(lParam);
             seen.push_back({message, int(wParam), info->nRow, info->nCol});
             return 0;

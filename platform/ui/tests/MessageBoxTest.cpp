@@ -1,12 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "platform/ui/Kit.h"
 #include "platform/ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 using namespace platform::ui;
 
-TEST(MessageBox, ScriptedAnswersAreReturnedInOrderThenTheFirstButton)
-{
+TEST(MessageBox, ScriptedAnswersAreReturnedInOrderThenTheFirstButton) {
     setProgramTitle(QStringLiteral("Tavrin for Attachment Management"));
     ScriptedMessageBoxes boxes({IDNO, IDCANCEL});
     EXPECT_EQ(AfxMessageBox(QStringLiteral("Delete?"), MB_YESNO | MB_ICONQUESTION), IDNO);
@@ -15,8 +14,12 @@ TEST(MessageBox, ScriptedAnswersAreReturnedInOrderThenTheFirstButton)
         unsigned style;
         int answer;
     };
-    const Case defaults[] = {{MB_OK, IDOK}, {MB_YESNO, IDYES}, {MB_YESNOCANCEL, IDYES}, {MB_RETRYCANCEL, IDRETRY},
-                             {MB_ABORTRETRYIGNORE, IDABORT}, {MB_OKCANCEL, IDOK}};
+    const Case defaults[] = {{MB_OK, IDOK},
+                             {MB_YESNO, IDYES},
+                             {MB_YESNOCANCEL, IDYES},
+                             {MB_RETRYCANCEL, IDRETRY},
+                             {MB_ABORTRETRYIGNORE, IDABORT},
+                             {MB_OKCANCEL, IDOK}};
     for (const Case& c : defaults) EXPECT_EQ(AfxMessageBox(QStringLiteral("x"), c.style), c.answer);
 
     ASSERT_EQ(boxes.calls().size(), 8u);
@@ -26,15 +29,17 @@ TEST(MessageBox, ScriptedAnswersAreReturnedInOrderThenTheFirstButton)
     EXPECT_EQ(boxes.texts().front(), "Delete?");
 }
 
-TEST(MessageBox, TheFrameworkFormGivesAnIconOnlyWhenNoneIsAsked)
-{
+TEST(MessageBox, TheFrameworkFormGivesAnIconOnlyWhenNoneIsAsked) {
     struct Case {
         unsigned style;
         unsigned icon;
     };
-    const Case cases[] = {{MB_OK, MB_ICONEXCLAMATION},          {MB_OKCANCEL, MB_ICONEXCLAMATION},
-                          {MB_YESNO, MB_ICONQUESTION},          {MB_YESNOCANCEL, MB_ICONQUESTION},
-                          {MB_RETRYCANCEL, 0},                  {MB_OK | MB_ICONINFORMATION, MB_ICONINFORMATION},
+    const Case cases[] = {{MB_OK, MB_ICONEXCLAMATION},
+                          {MB_OKCANCEL, MB_ICONEXCLAMATION},
+                          {MB_YESNO, MB_ICONQUESTION},
+                          {MB_YESNOCANCEL, MB_ICONQUESTION},
+                          {MB_RETRYCANCEL, 0},
+                          {MB_OK | MB_ICONINFORMATION, MB_ICONINFORMATION},
                           {MB_YESNO | MB_ICONSTOP, MB_ICONSTOP}};
     for (const Case& c : cases) {
         ScriptedMessageBoxes boxes;
@@ -46,12 +51,12 @@ TEST(MessageBox, TheFrameworkFormGivesAnIconOnlyWhenNoneIsAsked)
     }
 }
 
-TEST(MessageBox, AnOwnCaptionIsKeptAndNestedScriptsRestoreTheOuterOne)
-{
+TEST(MessageBox, AnOwnCaptionIsKeptAndNestedScriptsRestoreTheOuterOne) {
     ScriptedMessageBoxes outer;
     {
         ScriptedMessageBoxes inner({IDNO});
-        EXPECT_EQ(MessageBox(nullptr, QStringLiteral("Inner"), QStringLiteral("Update Link"), MB_YESNO), IDNO);
+        EXPECT_EQ(MessageBox(nullptr, QStringLiteral("Inner"), QStringLiteral("Update Link"), MB_YESNO),
+                  IDNO);
         ASSERT_EQ(inner.calls().size(), 1u);
         EXPECT_EQ(inner.calls()[0].caption, "Update Link");
     }

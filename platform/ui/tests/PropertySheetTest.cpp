@@ -1,10 +1,10 @@
-#include "platform/ui/Controls.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/PropertySheet.h"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/PropertySheet.h"
 
 using namespace platform::ui;
 
@@ -16,39 +16,29 @@ constexpr int kField = 1100;
 class LoggingPage : public PropertyPage {
 public:
     LoggingPage(int templateId, QStringList& log, unsigned mask = ~0u)
-        : PropertyPage(templateId, QStringLiteral("Page %1").arg(templateId))
-        , m_log(log)
-        , m_mask(mask)
-    {
-    }
-    void createWindow() override
-    {
+        : PropertyPage(templateId, QStringLiteral("Page %1").arg(templateId)), m_log(log), m_mask(mask) {}
+    void createWindow() override {
         addControl(kField, new Edit, QRect(200, 20, 100, 22));
         m_log << QStringLiteral("create %1").arg(templateId());
     }
-    bool OnInitDialog() override
-    {
+    bool OnInitDialog() override {
         m_log << QStringLiteral("init %1").arg(templateId());
         return PropertyPage::OnInitDialog();
     }
-    bool OnSetActive() override
-    {
+    bool OnSetActive() override {
         m_log << QStringLiteral("active %1").arg(templateId());
         if (m_mask != ~0u) GetParentSheet()->SetWizardButtons(m_mask);
         return true;
     }
-    LRESULT OnWizardNext() override
-    {
+    LRESULT OnWizardNext() override {
         m_log << QStringLiteral("next %1").arg(templateId());
         return nextReply;
     }
-    LRESULT OnWizardBack() override
-    {
+    LRESULT OnWizardBack() override {
         m_log << QStringLiteral("back %1").arg(templateId());
         return backReply;
     }
-    bool OnWizardFinish() override
-    {
+    bool OnWizardFinish() override {
         m_log << QStringLiteral("finish %1").arg(templateId());
         return finishReply;
     }
@@ -70,8 +60,7 @@ struct Wizard {
     LoggingPage third{135, log};
     LoggingPage last{139, log, PSWIZB_BACK | PSWIZB_FINISH};
     PropertySheet sheet;
-    Wizard()
-    {
+    Wizard() {
         sheet.m_psh.dwFlags = PSH_WIZARD97 | PSH_WIZARD | PSH_WATERMARK;
         sheet.m_psh.watermarkBitmap = 168;
         for (LoggingPage* p : {&first, &second, &third, &last}) {
@@ -79,8 +68,7 @@ struct Wizard {
             sheet.AddPage(p);
         }
     }
-    void press(int id)
-    {
+    void press(int id) {
         QTest::mouseClick(sheet.item<QPushButton>(id), Qt::LeftButton);
         drainPosted();
     }
@@ -89,8 +77,7 @@ struct Wizard {
 
 }  // namespace
 
-TEST(WizardSheet, PagesAreBuiltAtFirstActivationAndHooksRunInOrder)
-{
+TEST(WizardSheet, PagesAreBuiltAtFirstActivationAndHooksRunInOrder) {
     Wizard w;
     ScriptedModalRuns runs({[&](Dialog&) {
         drainPosted();
@@ -141,8 +128,7 @@ TEST(WizardSheet, PagesAreBuiltAtFirstActivationAndHooksRunInOrder)
     EXPECT_EQ(ID_WIZFINISH, 12325);
 }
 
-TEST(WizardSheet, ButtonMasksArePostedAndApplied)
-{
+TEST(WizardSheet, ButtonMasksArePostedAndApplied) {
     struct Case {
         unsigned mask;
         bool back, next, nextShown, finish;
@@ -170,8 +156,7 @@ TEST(WizardSheet, ButtonMasksArePostedAndApplied)
     EXPECT_EQ(w.sheet.GetActiveIndex(), 0);
 }
 
-TEST(WizardSheet, CancelResetsBuiltPagesAndCloseIsRefusedWhileDisabled)
-{
+TEST(WizardSheet, CancelResetsBuiltPagesAndCloseIsRefusedWhileDisabled) {
     Wizard w;
     ScriptedModalRuns runs({[&](Dialog&) {
         w.press(ID_WIZNEXT);
@@ -186,11 +171,9 @@ TEST(WizardSheet, CancelResetsBuiltPagesAndCloseIsRefusedWhileDisabled)
     EXPECT_EQ(w.log, (QStringList{"reset 132", "reset 133"}));
 }
 
-TEST(WizardSheet, ACancelHookRunsBeforeTheStandardClose)
-{
+TEST(WizardSheet, ACancelHookRunsBeforeTheStandardClose) {
     struct Sheet : PropertySheet {
-        Sheet()
-        {
+        Sheet() {
             onClicked(IDCANCEL, [this] {
                 resetsBefore = ended() ? -1 : 1;
                 pressCancel();
@@ -208,8 +191,7 @@ TEST(WizardSheet, ACancelHookRunsBeforeTheStandardClose)
     EXPECT_EQ(sheet.resetsBefore, 1);
 }
 
-TEST(TabSheet, AChildSheetBuildsATabsWindowOnlyWhenItIsShown)
-{
+TEST(TabSheet, AChildSheetBuildsATabsWindowOnlyWhenItIsShown) {
     QStringList log;
     LoggingPage general(150, log), senders(151, log), types(153, log);
     QWidget host;
@@ -227,16 +209,15 @@ TEST(TabSheet, AChildSheetBuildsATabsWindowOnlyWhenItIsShown)
     sheet.SetActivePage(2);
     EXPECT_TRUE(sheet.hasWindow(2));
     EXPECT_FALSE(sheet.hasWindow(1));
-    EXPECT_EQ(log, (QStringList{"create 150", "init 150", "active 150", "create 153", "init 153", "active 153"}));
+    EXPECT_EQ(log,
+              (QStringList{"create 150", "init 150", "active 150", "create 153", "init 153", "active 153"}));
     EXPECT_EQ(general.GetParentSheet(), &sheet);
 }
 
-TEST(TabSheet, ModalTabsApplyEveryBuiltPageOnOk)
-{
+TEST(TabSheet, ModalTabsApplyEveryBuiltPageOnOk) {
     struct ApplyPage : PropertyPage {
         using PropertyPage::PropertyPage;
-        bool OnApply() override
-        {
+        bool OnApply() override {
             ++applied;
             return true;
         }
@@ -271,11 +252,9 @@ TEST(TabSheet, ModalTabsApplyEveryBuiltPageOnOk)
     EXPECT_FALSE(sheet.hasWindow(1));
 }
 
-TEST(WizardSheet, ASheetThatOwnsItsPagesDestroysThemFirst)
-{
+TEST(WizardSheet, ASheetThatOwnsItsPagesDestroysThemFirst) {
     struct OwningSheet : PropertySheet {
-        OwningSheet()
-        {
+        OwningSheet() {
             m_psh.dwFlags = PSH_WIZARD;
             for (int id : {132, 133}) {
                 pages.push_back(std::make_unique<LoggingPage>(id, log));

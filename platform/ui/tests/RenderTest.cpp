@@ -1,5 +1,13 @@
 // Draws a dialog holding every control of the kit, and a wizard sheet, into PNG files of the
 // build folder, so anyone can look at what the kit draws.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QTableView>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Grid.h"
@@ -11,29 +19,19 @@
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VisualManager.h"
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFontDatabase>
-#include <QPainter>
-#include <QTableView>
-
 using namespace platform::ui;
 using platform::com::OleDateTime;
 using platform::com::Variant;
 
 namespace {
 
-QString renderFolder()
-{
+QString renderFolder() {
     const QString dir = QStringLiteral(TAVRIN_RENDER_DIR) + QStringLiteral("/ui-render");
     QDir().mkpath(dir);
     return dir;
 }
 
-void registerGallery()
-{
+void registerGallery() {
     DialogTemplate t;
     t.id = 9100;
     t.caption = QStringLiteral("Every control of the kit");
@@ -41,19 +39,22 @@ void registerGallery()
     t.controls = {
         {-1, ControlKind::GroupBox, QStringLiteral("Edits"), QRect(5, 4, 165, 120), 0},
         {1001, ControlKind::Static, QStringLiteral("Name:"), QRect(12, 17, 40, 9), 0},
-        {1007, ControlKind::Edit, QStringLiteral("A preset longer than its limit"), QRect(55, 15, 108, 12), Group, 10},
+        {1007, ControlKind::Edit, QStringLiteral("A preset longer than its limit"), QRect(55, 15, 108, 12),
+         Group, 10},
         {1002, ControlKind::Static, QStringLiteral("Password:"), QRect(12, 32, 40, 9), 0},
         {1163, ControlKind::Edit, QStringLiteral("secret"), QRect(55, 30, 108, 12), Password},
         {1003, ControlKind::Static, QStringLiteral("Size (KB):"), QRect(12, 47, 40, 9), 0},
         {1203, ControlKind::Edit, QStringLiteral("5"), QRect(55, 45, 50, 12), Number | RightAlign},
         {1204, ControlKind::UpDown, {}, QRect(105, 45, 10, 12), 0},
         {1004, ControlKind::Static, QStringLiteral("Sample:"), QRect(12, 62, 40, 9), 0},
-        {1005, ControlKind::Edit, QStringLiteral("C:/Attachments/{Sender}"), QRect(55, 60, 108, 12), ReadOnly},
+        {1005, ControlKind::Edit, QStringLiteral("C:/Attachments/{Sender}"), QRect(55, 60, 108, 12),
+         ReadOnly},
         {1156, ControlKind::MultiEdit, QStringLiteral("First line\nSecond line"), QRect(12, 77, 151, 40), 0},
 
         {-1, ControlKind::GroupBox, QStringLiteral("Buttons"), QRect(5, 128, 165, 95), 0},
         {1010, ControlKind::CheckBox, QStringLiteral("Create sub folders"), QRect(12, 140, 100, 10), Group},
-        {1011, ControlKind::CheckBox, QStringLiteral("Disabled check box"), QRect(12, 152, 100, 10), Disabled},
+        {1011, ControlKind::CheckBox, QStringLiteral("Disabled check box"), QRect(12, 152, 100, 10),
+         Disabled},
         {1020, ControlKind::Radio, QStringLiteral("All Messages"), QRect(12, 166, 80, 10), Group},
         {1021, ControlKind::Radio, QStringLiteral("Read Messages"), QRect(12, 178, 80, 10), 0},
         {1022, ControlKind::Radio, QStringLiteral("Unread Messages"), QRect(12, 190, 80, 10), 0},
@@ -86,12 +87,8 @@ void registerGallery()
 
 class Gallery : public Dialog {
 public:
-    Gallery()
-        : Dialog(9100)
-    {
-    }
-    bool OnInitDialog() override
-    {
+    Gallery() : Dialog(9100) {}
+    bool OnInitDialog() override {
         item<StaticText>(1006)->setColours(QColor(0, 0, 160), QColor(255, 255, 210));
         item<UpDown>(1204)->SetRange32(0, 99999);
         CheckDlgButton(1010, BST_CHECKED);
@@ -132,8 +129,8 @@ public:
         auto* tree = item<CheckTree>(1184);
         tree->SetImageList(&m_images);
         HTREEITEM store = tree->InsertItem(QStringLiteral("Personal Folders"), 0, 0);
-        const std::pair<const char*, int> folders[] = {{"Inbox", 3}, {"Drafts", 2}, {"Sent Items", 7},
-                                                       {"Deleted Items", 11}, {"Calendar", 1}};
+        const std::pair<const char*, int> folders[] = {
+            {"Inbox", 3}, {"Drafts", 2}, {"Sent Items", 7}, {"Deleted Items", 11}, {"Calendar", 1}};
         for (auto [name, image] : folders) tree->InsertItem(QString::fromLatin1(name), image, image, store);
         HTREEITEM inbox = tree->GetChildItem(store);
         tree->InsertItem(QStringLiteral("Invoices"), 10, 10, inbox);
@@ -184,7 +181,8 @@ public:
         m_sheet->AddPage(m_senders.get());
         m_sheet->CreateAsChild(this, GetDlgItem(1259)->geometry());
         m_general->addControl(1300, new StaticText, QRect(10, 10, 400, 40));
-        m_general->SetDlgItemText(1300, QStringLiteral("A tab of a child sheet (its second tab is not built yet)."));
+        m_general->SetDlgItemText(
+            1300, QStringLiteral("A tab of a child sheet (its second tab is not built yet)."));
         return Dialog::OnInitDialog();
     }
 
@@ -194,8 +192,7 @@ public:
     std::unique_ptr<PropertySheet> m_sheet;
 };
 
-bool mostlyOneColour(const QImage& image)
-{
+bool mostlyOneColour(const QImage& image) {
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); y += 4)
         for (int x = 0; x < image.width(); x += 4) ++counts[image.pixel(x, y)];
@@ -206,8 +203,7 @@ bool mostlyOneColour(const QImage& image)
 
 }  // namespace
 
-TEST(Render, DialogWithEveryControlIsDrawnToAPng)
-{
+TEST(Render, DialogWithEveryControlIsDrawnToAPng) {
     applyVisualManagerLook();
     registerGallery();
     Gallery dlg;
@@ -224,8 +220,7 @@ TEST(Render, DialogWithEveryControlIsDrawnToAPng)
     EXPECT_FALSE(dlg.m_sheet->hasWindow(1));
 }
 
-TEST(Render, WizardSheetIsDrawnToAPng)
-{
+TEST(Render, WizardSheetIsDrawnToAPng) {
     applyVisualManagerLook();
     PropertyPage first(0, QStringLiteral("General"));
     first.m_psp.dwFlags |= PSP_HIDEHEADER;

@@ -1,11 +1,10 @@
-#include "platform/ui/Resources.h"
-#include "platform/ui/TreeCtrl.h"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
-
 #include <vector>
+
+#include "platform/ui/Resources.h"
+#include "platform/ui/TreeCtrl.h"
 
 using namespace platform::ui;
 
@@ -14,14 +13,12 @@ namespace {
 // A parent window that answers the check message as a page would, with a chosen reply.
 class CheckParent : public QWidget, public MessageTarget {
 public:
-    CheckParent()
-    {
+    CheckParent() {
         tree = new CheckTree(this);
         tree->resize(300, 200);
         resize(300, 200);
     }
-    LRESULT WindowProc(unsigned message, WPARAM, LPARAM lParam) override
-    {
+    LRESULT WindowProc(unsigned message, WPARAM, LPARAM lParam) override {
         if (message != WM_APP_TREE_CHECK_CHANGED) return 0;
         auto item = reinterpret_cast<HTREEITEM>(lParam);
         seen.push_back({item, tree->GetCheck(item)});
@@ -38,16 +35,14 @@ public:
     bool reenable = true;
 };
 
-void clickStateIcon(TreeCtrl* tree, HTREEITEM item)
-{
+void clickStateIcon(TreeCtrl* tree, HTREEITEM item) {
     const QPoint at = tree->stateIconRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
 }  // namespace
 
-TEST(TreeCtrl, NavigatesInInsertionOrderWithFirstAndAfterPositions)
-{
+TEST(TreeCtrl, NavigatesInInsertionOrderWithFirstAndAfterPositions) {
     TreeCtrl tree;
     HTREEITEM store = tree.InsertItem(QStringLiteral("Store"), 0, 0);
     HTREEITEM inbox = tree.InsertItem(QStringLiteral("Inbox"), 3, 3, store);
@@ -61,7 +56,8 @@ TEST(TreeCtrl, NavigatesInInsertionOrderWithFirstAndAfterPositions)
     EXPECT_EQ(tree.GetNextSiblingItem(store), second);
     EXPECT_EQ(tree.GetNextSiblingItem(second), nullptr);
     QStringList order;
-    for (HTREEITEM i = tree.GetChildItem(store); i; i = tree.GetNextSiblingItem(i)) order << tree.GetItemText(i);
+    for (HTREEITEM i = tree.GetChildItem(store); i; i = tree.GetNextSiblingItem(i))
+        order << tree.GetItemText(i);
     EXPECT_EQ(order, (QStringList{"Drafts", "Inbox", "Outbox", "Sent"}));
     EXPECT_EQ(tree.GetPrevSiblingItem(inbox), drafts);
     EXPECT_EQ(tree.GetParentItem(nested), inbox);
@@ -79,8 +75,7 @@ TEST(TreeCtrl, NavigatesInInsertionOrderWithFirstAndAfterPositions)
     EXPECT_EQ(tree.GetItemData(inbox), 0u);
 }
 
-TEST(TreeCtrl, VisibleChainFollowsExpansionAndSelectionIsNotTheCurrentItem)
-{
+TEST(TreeCtrl, VisibleChainFollowsExpansionAndSelectionIsNotTheCurrentItem) {
     TreeCtrl tree;
     tree.resize(200, 300);
     HTREEITEM a = tree.InsertItem(QStringLiteral("A"));
@@ -104,8 +99,7 @@ TEST(TreeCtrl, VisibleChainFollowsExpansionAndSelectionIsNotTheCurrentItem)
     EXPECT_EQ(tree.GetSelectedItem(), nullptr);
 }
 
-TEST(TreeCtrl, ImageListFromStripBitmapThenIcons)
-{
+TEST(TreeCtrl, ImageListFromStripBitmapThenIcons) {
     ImageList list;
     ASSERT_TRUE(list.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0));
     EXPECT_EQ(list.Add(Resources::bitmap(249), RGB(255, 0, 255)), 0);
@@ -123,8 +117,7 @@ TEST(TreeCtrl, ImageListFromStripBitmapThenIcons)
     EXPECT_FALSE(byId.Create(9999, 16, 0, RGB(255, 0, 255)));
 }
 
-TEST(CheckTree, ClickOnStateIconTogglesAtButtonDownAndZeroReplyUndoesIt)
-{
+TEST(CheckTree, ClickOnStateIconTogglesAtButtonDownAndZeroReplyUndoesIt) {
     struct Case {
         const char* name;
         unsigned startState;
@@ -147,20 +140,21 @@ TEST(CheckTree, ClickOnStateIconTogglesAtButtonDownAndZeroReplyUndoesIt)
         HTREEITEM other = parent.tree->InsertItem(QStringLiteral("Other"));
         parent.tree->SetItemState(item, INDEXTOSTATEIMAGEMASK(c.startState), TVIS_STATEIMAGEMASK);
         parent.reply = c.reply;
-        QTest::mousePress(parent.tree->viewport(), Qt::LeftButton, {}, parent.tree->stateIconRect(item).center());
+        QTest::mousePress(parent.tree->viewport(), Qt::LeftButton, {},
+                          parent.tree->stateIconRect(item).center());
         ASSERT_EQ(parent.seen.size(), 1u);
         EXPECT_EQ(parent.seen[0].item, item);
         EXPECT_EQ(parent.seen[0].checked, c.startState == 1);  // the parent sees the new state
-        QTest::mouseRelease(parent.tree->viewport(), Qt::LeftButton, {}, parent.tree->stateIconRect(item).center());
+        QTest::mouseRelease(parent.tree->viewport(), Qt::LeftButton, {},
+                            parent.tree->stateIconRect(item).center());
         EXPECT_EQ(parent.tree->GetCheck(item), c.checkedAfter);
         EXPECT_EQ(parent.tree->GetItemState(item, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(c.stateAfter));
         EXPECT_EQ(parent.tree->GetSelectedItem(), nullptr);  // the click did not select
-        EXPECT_FALSE(parent.tree->GetCheck(other));           // nothing else ticks
+        EXPECT_FALSE(parent.tree->GetCheck(other));          // nothing else ticks
     }
 }
 
-TEST(CheckTree, ClickOnLabelSelectsWithoutToggling)
-{
+TEST(CheckTree, ClickOnLabelSelectsWithoutToggling) {
     CheckParent parent;
     parent.show();
     HTREEITEM item = parent.tree->InsertItem(QStringLiteral("Folder"));
@@ -171,8 +165,7 @@ TEST(CheckTree, ClickOnLabelSelectsWithoutToggling)
     EXPECT_EQ(parent.tree->GetSelectedItem(), item);
 }
 
-TEST(CheckTree, SpaceBarPostsTogglesAndWaitsUntilTheParentAnswers)
-{
+TEST(CheckTree, SpaceBarPostsTogglesAndWaitsUntilTheParentAnswers) {
     CheckParent parent;
     parent.show();
     HTREEITEM a = parent.tree->InsertItem(QStringLiteral("A"));
@@ -213,8 +206,7 @@ TEST(CheckTree, SpaceBarPostsTogglesAndWaitsUntilTheParentAnswers)
     EXPECT_EQ(parent.seen.size(), 2u);
 }
 
-TEST(CheckTree, WithoutAParentWindowSpaceStillTogglesAndStaysAccepting)
-{
+TEST(CheckTree, WithoutAParentWindowSpaceStillTogglesAndStaysAccepting) {
     CheckTree tree;
     tree.show();
     HTREEITEM a = tree.InsertItem(QStringLiteral("A"));

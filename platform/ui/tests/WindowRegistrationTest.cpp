@@ -1,7 +1,3 @@
-#include "platform/ui/Dialog.h"
-#include "platform/ui/PropertySheet.h"
-#include "platform/win/Window.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,9 +5,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
-
 #include <atomic>
 #include <thread>
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/win/Window.h"
 
 using namespace platform::ui;
 namespace win = platform::win;
@@ -22,8 +21,7 @@ constexpr unsigned WM_APP_NOTICE = WM_USER + 7;
 
 class NoticeDialog : public Dialog {
 public:
-    NoticeDialog()
-    {
+    NoticeDialog() {
         onMessage(WM_APP_NOTICE, [this](WPARAM w, LPARAM l) {
             notices.push_back({w, l});
             onGuiThread = QThread::currentThread() == qApp->thread();
@@ -43,8 +41,7 @@ public:
 };
 
 // Runs the GUI loop until done or a bound passes.
-void pumpUntil(const std::atomic<bool>& done)
-{
+void pumpUntil(const std::atomic<bool>& done) {
     QElapsedTimer bound;
     bound.start();
     while (!done && bound.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -52,8 +49,7 @@ void pumpUntil(const std::atomic<bool>& done)
 
 }  // namespace
 
-TEST(WindowRegistration, MessagesFromAWorkerReachTheDialogOnTheGuiThread)
-{
+TEST(WindowRegistration, MessagesFromAWorkerReachTheDialogOnTheGuiThread) {
     NoticeDialog dlg;
     const QString caption = QStringLiteral("Tavrin test %1").arg(QUuid::createUuid().toString());
     dlg.setWindowTitle(caption);
@@ -91,31 +87,28 @@ TEST(WindowRegistration, MessagesFromAWorkerReachTheDialogOnTheGuiThread)
     EXPECT_TRUE(win::IsWindowVisible(hwnd));
 }
 
-TEST(WindowRegistration, AClosePostedToAModalDialogCancelsIt)
-{
+TEST(WindowRegistration, AClosePostedToAModalDialogCancelsIt) {
     NoticeDialog dlg;
     dlg.setWindowTitle(QStringLiteral("Close me %1").arg(QUuid::createUuid().toString()));
     ScriptedModalRuns runs({[](Dialog& d) {
         win::PostMessageW(d.GetSafeHwnd(), win::WM_CLOSE, 0, 0);
         QElapsedTimer bound;
         bound.start();
-        while (!d.ended() && bound.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!d.ended() && bound.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-TEST(WindowRegistration, HiddenMainDialogTakesTimersAndCopyDataUntilItEnds)
-{
+TEST(WindowRegistration, HiddenMainDialogTakesTimersAndCopyDataUntilItEnds) {
     struct Main : HiddenDialog {
-        Main()
-        {
+        Main() {
             onMessage(win::WM_COPYDATA, [this](WPARAM, LPARAM) {
                 ++requests;
                 return LRESULT(1);
             });
         }
-        void OnTimer(unsigned id) override
-        {
+        void OnTimer(unsigned id) override {
             ++ticks;
             if (ticks == 2) {
                 KillTimer(id);
@@ -139,8 +132,7 @@ TEST(WindowRegistration, HiddenMainDialogTakesTimersAndCopyDataUntilItEnds)
     EXPECT_FALSE(win::IsWindowVisible(main.GetSafeHwnd()));
 }
 
-TEST(WindowRegistration, PagesAreChildWindowsOfTheirSheet)
-{
+TEST(WindowRegistration, PagesAreChildWindowsOfTheirSheet) {
     PropertyPage page(132);
     PropertySheet sheet(QStringLiteral("Wizard %1").arg(QUuid::createUuid().toString()));
     sheet.m_psh.dwFlags = PSH_WIZARD;
@@ -160,7 +152,4 @@ static_assert(kNotice == 0x401 && WM_TIMER == 0x113 && WM_CLOSE == 0x10);
 inline LRESULT echo(WPARAM w, LPARAM l) { return LRESULT(w) + l; }
 }  // namespace both
 
-TEST(WindowRegistration, BothLayersCanBeUsedTogether)
-{
-    EXPECT_EQ(both::echo(2, 3), 5);
-}
+TEST(WindowRegistration, BothLayersCanBeUsedTogether) { EXPECT_EQ(both::echo(2, 3), 5); }
