@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bin="$PWD/build/bin"
 # A demo mail store for a profile that has none yet (the tool leaves an existing one alone).
-"$bin/TavrinDemoStore"
+"$bin/TavrinDemoStore" || echo "The demo mail store could not be written; starting without it."
 echo "Program folder: $bin"
 for f in "$bin"/*; do [ -f "$f" ] && echo "  $(basename "$f")"; done
 
