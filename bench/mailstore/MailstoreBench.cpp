@@ -69,8 +69,11 @@ int main(int argc, char** argv)
             }
             headerSeconds += double(step.nsecsElapsed()) / 1e9;
             step.restart();
-            for (int i = 0; i < count; ++i)
-                message->attachment(i)->saveAsFile(QStringLiteral("%1/%2-%3-%4").arg(target).arg(n).arg(i).arg(message->attachment(i)->fileName()));
+            for (int i = 0; i < count; ++i) {
+                // The mail's own names never choose the folder the files go to.
+                const QString name = message->attachment(i)->fileName().replace(QLatin1Char('/'), QLatin1Char('_'));
+                message->attachment(i)->saveAsFile(QStringLiteral("%1/%2-%3-%4").arg(target).arg(n).arg(i).arg(name));
+            }
             saveSeconds += double(step.nsecsElapsed()) / 1e9;
             attachments += count;
             ++n;
