@@ -55,6 +55,23 @@ TEST(DemoStore, WritesARealisticProfileOnceAndLeavesItAloneAfterwards)
     EXPECT_GE(files, 4);
     EXPECT_FALSE(loadAddressBook(Profile::resolve(profilePath, profile->addressBookPath)).isEmpty());
 
+    // Other mail tools read every demo message without a defect.
+    const char* script = R"(
+import email, email.policy, sys
+bad = 0
+for path in sys.argv[1:]:
+    with open(path, 'rb') as f:
+        msg = email.message_from_binary_file(f, policy=email.policy.default)
+    bad += len(msg.defects) + sum(len(p.defects) for p in msg.walk())
+print(bad)
+)";
+    QStringList paths;
+    for (const QString& unique : inbox->messageNames()) paths.append(inbox->openMessage(unique)->filePath());
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + paths);
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("0")) << python.readAllStandardError().toStdString();
+
     // A second run finds the profile and changes nothing.
     const QStringList before = inbox->messageNames();
     ASSERT_EQ(run(config.path()), 0);
