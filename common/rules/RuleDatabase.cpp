@@ -133,7 +133,12 @@ int CRuleDatabase::InTransaction(const std::function<int()>& write)
         ShowDatabaseError();
         return 0;
     }
-    if (write() == 1 && m_database.CommitTransaction()) return 1;
+    if (write() != 1) {
+        m_database.RollbackTransaction();
+        return 0;
+    }
+    if (m_database.CommitTransaction()) return 1;
+    ShowDatabaseError();
     m_database.RollbackTransaction();
     return 0;
 }
