@@ -55,6 +55,34 @@ public:
     // The text equals the name or the address of one of the message's recipients, ignoring case.
     bool MatchesRecipient(const QString& text) const;
 
+    // Where and under which name an attachment is saved, by the current rule's templates (the
+    // rules themselves are in TargetNames.h). The folder path is empty when no usable folder
+    // could be made; its directories are made. Both give 1.
+    std::int32_t BuildTargetFolderPath(COutlookMailProcessData& item, QString& path, const QString& folderToken);
+    // 1 with the name, or with an empty name when the file exists and the rule says not to
+    // save it; 0 when no free numbered name could be found.
+    std::int32_t BuildNewFileName(const QString& folderPath, COutlookMailProcessData& item, QString& name,
+                                  const QString& fileToken);
+    // The entry name inside an archive (7-bit, never numbered here) and the archive's name
+    // without ".zip", which also becomes the item's zipName.
+    std::int32_t BuildZippedFileNames(COutlookMailProcessData& item, const QString& folderPath, QString& entryName,
+                                      const QString& fileToken);
+    QString MakeZipFileName(QString& zipName, const QString& variableName, const QString& zipToken,
+                            const QString& folderPath, const QString& datePattern, COutlookMailProcessData& item);
+    // Numbers an archive base name until its archive is free; false when none is.
+    bool MakeUniqueZipName(QString& base, const QString& counterFormat, const QString& folderPath, int& counter);
+
+    // Saves the attachment into the rule's target folder: 1 saved, 2 skipped (the file exists
+    // and the rule says not to save it), 0 failed. The item's targetFolder and newName tell
+    // how far it came.
+    std::int32_t SaveAttachment(COutlookMailProcessData& item, const platform::com::DispatchRef& attachment);
+    // Saves the attachment into a zip archive through the archiver: 1 saved, 0 failed, or the
+    // plain save's result when the rule's zip test keeps it uncompressed (zipped becomes 0).
+    std::int32_t SaveAttachmentZipped(COutlookMailProcessData& item, const platform::com::DispatchRef& attachment);
+    // Appends one run log record per item that passed the filters and failed to save to
+    // today's log file of the running program. Failures are silent.
+    void WriteRunLog(const ProcessDataList& workList);
+
     platform::ui::CBCGPGridCtrl* summaryGrid = nullptr;  // not owned
     platform::ui::CBCGPGridCtrl* detailsGrid = nullptr;  // not owned
     QString folderPath;
