@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/rules/RuleRecord.h"
+#include "platform/com/Dispatch.h"
 
 class COutlookMailProcessData {
 public:
@@ -40,6 +41,9 @@ public:
     QString GetNewName() const { return newName; }
     void SetZipName(const QString& name) { zipName = name; }
     QString GetZipName() const { return zipName; }
+    // Writes this item's description and attaches it to the message's collection under
+    // "Tavrin attachment info.txt". 1 when the description was attached, 0 when it was not.
+    std::int32_t AttachInfoFile(const platform::com::DispatchRef& attachments);
 
     QString contentId;
     QString ruleName;

@@ -17,6 +17,7 @@
 
 namespace platform::ui {
 class CBCGPGridCtrl;
+class CBCGPGridRow;
 }
 
 class COutlookMailProcessor {
@@ -82,6 +83,19 @@ public:
     // Appends one run log record per item that passed the filters and failed to save to
     // today's log file of the running program. Failures are silent.
     void WriteRunLog(const ProcessDataList& workList);
+
+    // Applies the current rule to one message: 1 when at least one attachment was saved.
+    std::int32_t ProcessMessage(const platform::com::DispatchRef& message);
+    // Replaces the saved attachments as the rule's action part says, marks the message
+    // processed and applies its flag, read state and copy or move; 0 for an empty list.
+    std::int32_t ApplyPostActions(const platform::com::DispatchRef& message, ProcessDataList& list);
+    // Adds a link to the saved file (or its archive) to the collection: 1 when it was added.
+    std::int32_t ReplaceWithLink(const platform::com::DispatchRef& attachments, const COutlookMailProcessData& item);
+    // The rule's read state and flag colour, from the item's action part. Always 1.
+    std::int32_t ApplyFlagAndReadState(const platform::com::DispatchRef& message, const COutlookMailProcessData& item);
+    // Copies or moves the message into the rule's target folder while that folder still has
+    // the path the rule recorded. Always 1.
+    std::int32_t MoveOrCopyMessage(const platform::com::DispatchRef& message, const COutlookMailProcessData& item);
 
     platform::ui::CBCGPGridCtrl* summaryGrid = nullptr;  // not owned
     platform::ui::CBCGPGridCtrl* detailsGrid = nullptr;  // not owned

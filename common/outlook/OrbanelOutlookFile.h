@@ -17,6 +17,12 @@
 // The node records of a store and folder tree, one per tree item in insertion order.
 using StoreTreeRecordList = std::vector<ST_TREE_STORE_PATH_DEAILS>;
 
+class COutlookMailProcessor;
+namespace platform::ui {
+class CBCGPGridCtrl;
+class CBCGPGridRow;
+}  // namespace platform::ui
+
 class COrbanelOutlookFile {
 public:
     COrbanelOutlookFile();
@@ -88,6 +94,22 @@ public:
     // sub-folders; on failure the current folder is emptied and nothing is returned.
     platform::com::DispatchRef AddChildFolder(const QString& name, const QString& folderClass,
                                               const platform::com::DispatchRef& folders);
+
+    // The folder run: applies the processor's current rule to every message of an opened folder,
+    // writing progress into the summary row (cells 2, 3 and 4) and a details row per message
+    // whose attachments were saved. Either grid argument may be null.
+    static void ProcessFolder(COrbanelOutlookFile* session, const platform::com::DispatchRef& folder,
+                              platform::ui::CBCGPGridCtrl* detailsGrid, platform::ui::CBCGPGridRow* summaryRow);
+    // The per-message gate: false when the run must stop; `result` gets message processing's
+    // value, or 0 for a message passed over (it is left alone for an empty reference).
+    static bool ProcessMessageIfEligible(COrbanelOutlookFile* session, const platform::com::DispatchRef& message,
+                                         std::int32_t& result);
+    // Appends number, folder path, sender, subject and received time of the message to the
+    // grid; nothing when one of the reads fails.
+    static void AddProcessedMessageRow(COrbanelOutlookFile* session, platform::ui::CBCGPGridCtrl* grid,
+                                       const platform::com::DispatchRef& message);
+    // Keeps the path without its trailing "" run.
+    void SetCurrentFolderPath(const QString& path);
     // ---- end of the engine's operations -------------------------------------------------------
 
     platform::com::DispatchRef session;
@@ -100,5 +122,7 @@ public:
     // The user's temporary folder, ending with "/"; empty when the system has none to give.
     QString tempFolder;
     QString currentFolderPath;
+    // The processing context of the run; set by the caller before the first folder, not owned.
+    COutlookMailProcessor* processor = nullptr;
     QString currentStoreStamp;
 };

@@ -1,0 +1,236 @@
+#include "common/engine/AttachmentInfoText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "ZipCompression/ZipRequest.h"
+#include "common/engine/ZipArchiverLink.h"
+#include "platform/win/Folders.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kValuePrefix = QStringLiteral("\t\t");
+
+// The description's lines; `inFile` picks the form written to the attached file.
+QString DescriptionOf(const COutlookMailProcessData& item, bool inFile)
+{
+    QString t;
+    t += QStringLiteral("Attachment Save Target Folder Name : ") + kCrLf;
+    t += kValuePrefix + item.targetFolder;
+    t += kCrLf + QStringLiteral("Attachment File Actual Name : ") + kCrLf;
+    t += kValuePrefix + item.originalName;
+    t += kCrLf + QStringLiteral("Attachment File Renamin in Target Folder : ") + kCrLf;
+    t += kValuePrefix + item.newName;
+    if (inFile) {
+        t += kCrLf + QStringLiteral("Attachment ID : ") + kCrLf;
+        t += kValuePrefix + item.contentId;
+    } else {
+        t += kCrLf + QStringLiteral("Attachment ID :") + kCrLf;
+        if (!item.contentId.isEmpty()) t += kValuePrefix + item.contentId;
+    }
+    if (item.zipped == 1) {
+        t += kCrLf + QStringLiteral("Zip Name in Target Folder : ") + kCrLf;
+        t += kValuePrefix + item.zipName;
+    }
+    return t;
+}
+
+// The parser's two steps over the remaining text.
+class InfoTextCursor {
+public:
+    explicit InfoTextCursor(const QString& text) : m_text(text) {}
+
+    bool ended() const { return m_ended; }
+    const QString& rest() const { return m_text; }
+
+    void SkipLabel()
+    {
+        if (m_ended) return;
+        const qsizetype at = m_text.indexOf(kCrLf);
+        if (at <= 0) {
+            m_ended = true;
+            return;
+        }
+        m_text = m_text.mid(at + 1);
+        TrimLeading(QStringLiteral("\r\n"));
+        TrimLeading(QStringLiteral("\t"));
+        TrimLeading(QStringLiteral("\r\n"));
+    }
+
+    bool TakeValue(QString& value)
+    {
+        if (m_ended) return false;
+        const qsizetype at = m_text.indexOf(kCrLf);
+        if (at <= 0) return false;
+        value = m_text.left(at);
+        m_text = m_text.mid(at + 1);
+        return true;
+    }
+
+private:
+    void TrimLeading(const QString& characters)
+    {
+        qsizetype n = 0;
+        while (n < m_text.size() && characters.contains(m_text[n])) ++n;
+        m_text.remove(0, n);
+    }
+
+    QString m_text;
+    bool m_ended = false;
+};
+
+QString Cleaned(QString value)
+{
+    CleanInfoTextValue(value);
+    return value;
+}
+
+}  // namespace
+
+std::int32_t WriteAttachmentInfoFile(const QString& path, const COutlookMailProcessData& item)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 0;
+    const QString text = DescriptionOf(item, true);
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        return 0;
+    }
+    file.close();
+    return 1;
+}
+
+std::int32_t BuildAttachmentInfoText(const COutlookMailProcessData& item, QString& text)
+{
+    text = DescriptionOf(item, false);
+    return 1;
+}
+
+void CleanInfoTextValue(QString& text)
+{
+    text.remove(QLatin1Char('\t'));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    text = text.trimmed();
+}
+
+std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessData& item)
+{
+    InfoTextCursor t(text);
+    QString value;
+    t.SkipLabel();
+    if (t.TakeValue(value)) item.targetFolder = Cleaned(value);
+    t.SkipLabel();
+    if (t.TakeValue(value)) item.originalName = Cleaned(value);
+    t.SkipLabel();
+    if (!t.TakeValue(value)) value = t.rest();
+    item.newName = Cleaned(value);
+    t.SkipLabel();
+    if (t.TakeValue(value)) {
+        if (Cleaned(value) == QLatin1String("Zip Name in Target Folder :")) {
+            item.zipName = Cleaned(t.rest());
+            return 1;
+        }
+        item.contentId = Cleaned(value);
+    } else {
+        item.contentId = Cleaned(t.rest());
+    }
+    t.SkipLabel();
+    if (!t.TakeValue(value)) value = t.rest();
+    item.zipName = Cleaned(value);
+    return 1;
+}
+
+bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item)
+{
+    for (const QString* v : {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
+        if (Cleaned(*v) != *v) return false;
+    // Every value but the last must be there, or the parser reads the next label as it.
+    if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;
+    if (item.zipped == 1 && item.zipName.isEmpty()) return false;
+    for (const bool inFile : {true, false}) {
+        COutlookMailProcessData back;
+        ParseAttachmentInfoText(DescriptionOf(item, inFile), back);
+        if (back.targetFolder != item.targetFolder || back.originalName != item.originalName ||
+            back.newName != item.newName || back.contentId != item.contentId ||
+            back.zipName != (item.zipped == 1 ? item.zipName : QString()))
+            return false;
+    }
+    return true;
+}
+
+std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::DispatchRef& attachments)
+{
+    using platform::com::ComError;
+    using platform::com::InvokeKind;
+    using platform::com::Variant;
+    // A folder of its own per description, so programs running at once never attach each
+    // other's text; the attachment copies the bytes, so the folder goes when this returns.
+    QTemporaryDir folder(platform::win::GetTempPath() + QStringLiteral("info-XXXXXX"));
+    if (!folder.isValid()) return 0;
+    const QString path = folder.filePath(kAttachmentInfoFileName);
+    if (WriteAttachmentInfoFile(path, *this) != 1) return 0;
+    Variant added;
+    try {
+        attachments.invoke(101, InvokeKind::Method,
+                           {Variant::fromString(path), Variant::fromI4(1), Variant::fromI4(attachmentIndex),
+                            Variant::fromString(kAttachmentInfoFileName)},
+                           added);
+    } catch (const ComError&) {
+        return 0;
+    }
+    const platform::com::DispatchRef attachment = added.type() == platform::com::VarType::Dispatch
+                                                      ? added.toDispatch()
+                                                      : platform::com::DispatchRef();
+    if (attachment.isNull()) return 0;
+    try {
+        attachment.call(6, InvokeKind::Method);
+    } catch (const ComError&) {
+        // The added attachment is part of the message already; the message's save keeps it.
+    }
+    return 1;
+}
+
+bool RestoreLookupSavedFile(const QString& description, QStringList& files, QStringList& names,
+                            QStringList& contentIds, QStringList& extracted)
+{
+    COutlookMailProcessData item;
+    ParseAttachmentInfoText(description, item);
+    if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;
+
+    if (item.zipName.isEmpty()) {
+        const QString path = item.targetFolder + QLatin1Char('/') + item.newName;
+        if (!QFileInfo::exists(path)) return false;
+        files.append(path);
+        names.append(item.originalName);
+        contentIds.append(item.contentId);
+        return true;
+    }
+
+    const platform::win::HWND archiver = FindZipArchiverWindow();
+    if (archiver == 0) return false;
+    const QString tempFolder = platform::win::GetTempPath();
+    if (tempFolder.isEmpty()) return false;
+    ST_ZIP_EXTRACT_REQUEST request;
+    request.szTargetFolder = tempFolder;
+    request.szZipPath = item.targetFolder + QLatin1Char('/') + item.zipName;
+    request.szEntryName = item.newName;
+    QByteArray bytes;
+    if (!WriteZipExtractRequest(request, bytes)) return false;  // a value too long for its field
+    if (SendZipArchiverRequest(archiver, ZIP_REQUEST_EXTRACT, bytes) == 0) return false;
+    const QString path = tempFolder + item.newName;
+    files.append(path);
+    names.append(item.originalName);
+    extracted.append(path);
+    contentIds.append(item.contentId);
+    return true;
+}

@@ -1,0 +1,202 @@
+// One rule run over every message of one opened folder, with its per-message gate and the
+// progress it reports to the run-now window's grids.
+#include "common/control/HandOverFile.h"
+#include "common/engine/FolderRun.h"
+#include "common/engine/MessageMarkers.h"
+#include "common/engine/OutlookMailProcessor.h"
+#include "common/engine/RdoMail.h"
+#include "common/outlook/OrbanelOutlookFile.h"
+#include "common/outlook/RdoDispatch.h"
+#include "platform/ui/Grid.h"
+
+using platform::com::ComError;
+using platform::com::DispatchRef;
+using platform::com::InvokeKind;
+using platform::com::Variant;
+using platform::com::VarType;
+using platform::ui::CBCGPGridCtrl;
+using platform::ui::CBCGPGridItem;
+using platform::ui::CBCGPGridRow;
+
+namespace {
+
+void SetText(CBCGPGridRow* row, int cell, const QString& text)
+{
+    if (!row) return;
+    if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(Variant::fromString(text));
+}
+
+void SetInt(CBCGPGridRow* row, int cell, int value)
+{
+    if (!row) return;
+    platform::ui::SetGridItemInt(row->GetItem(cell), value);
+}
+
+int GetInt(CBCGPGridRow* row, int cell)
+{
+    if (!row) return 0;
+    const CBCGPGridItem* item = row->GetItem(cell);
+    if (!item) return 0;
+    try {
+        return item->GetValue().toI4();
+    } catch (const ComError&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+QString GetStorePartOfPath(const QString& path)
+{
+    const qsizetype at = path.indexOf(QLatin1Char('\\'));
+    return at >= 1 ? path.left(at) : path;
+}
+
+QString GetFolderPartOfPath(const QString& path)
+{
+    const qsizetype at = path.indexOf(QLatin1Char('\\'));
+    if (at < 1) return path;
+    QString folder = path.mid(at + 1);
+    if (folder.size() > 1 && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
+    return folder;
+}
+
+void COrbanelOutlookFile::SetCurrentFolderPath(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.endsWith(QLatin1Char('\\'))) trimmed.chop(1);
+    currentFolderPath = trimmed;
+}
+
+void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const DispatchRef& folder,
+                                        CBCGPGridCtrl* detailsGrid, CBCGPGridRow* summaryRow)
+{
+    if (!session) return;
+    try {
+        QString path = CRdoDispatch::GetFolderPath(folder);
+        while (path.startsWith(QLatin1Char('\\'))) path.remove(0, 1);
+        if (!folder.isNull()) session->currentFolderPath = path;
+    } catch (const ComError&) {
+        // The display path stays as it was.
+    }
+
+    DispatchRef items;
+    std::int32_t count = 0;
+    try {
+        folder.getProperty(17, items);
+        items.getProperty(1, count);
+    } catch (const ComError&) {
+        count = 0;
+    }
+    SetText(summaryRow, 2, QString::number(count) + QStringLiteral(" Message Found"));
+
+    bool goOn = true;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        DispatchRef message;
+        try {
+            Variant fetched;
+            items.invoke(9, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
+            if (fetched.type() == VarType::Dispatch) message = fetched.toDispatch();
+        } catch (const ComError&) {
+            // A message that vanished is passed over; the gate still polls the abort flag.
+            message.release();
+        }
+        std::int32_t result = 0;
+        try {
+            goOn = ProcessMessageIfEligible(session, message, result);
+        } catch (const ComError&) {
+            result = 0;  // an unguarded step inside processing passes over this message
+        }
+        try {
+            CRdoMail::Save(message);
+        } catch (const ComError&) {
+            // A failed save leaves the message as the store has it.
+        }
+        SetText(summaryRow, 2,
+                QString::number(i) + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" Message Process"));
+        if (result == 1) {
+            try {
+                AddProcessedMessageRow(session, detailsGrid, message);
+            } catch (const ComError&) {
+                // No details row for this message.
+            }
+            if (summaryRow) SetInt(summaryRow, 4, GetInt(summaryRow, 4) + 1);
+        }
+        if (!goOn) break;
+        if (summaryRow) {
+            const int p = int(qint64(i) * 100 / count);
+            const int c = GetInt(summaryRow, 3);
+            if (c < 100 && p < 100 && p > c) SetInt(summaryRow, 3, p);
+        }
+    }
+    if (goOn && summaryRow) SetInt(summaryRow, 3, 100);
+}
+
+bool COrbanelOutlookFile::ProcessMessageIfEligible(COrbanelOutlookFile* session, const DispatchRef& message,
+                                                   std::int32_t& result)
+{
+    COutlookMailProcessor* processor = session ? session->processor : nullptr;
+    if (!processor || !processor->runContext) return false;
+    const ST_RUN_CONTEXT& run = *processor->runContext;
+    if (run.IsAbortRequested()) return false;
+    if (message.isNull()) return true;
+    if (!run.runOptions) return false;
+    const ST_RUN_OPTIONS& options = *run.runOptions;
+
+    QString status;
+    ReadProcStatus(message, status);
+    if (status == kProcessedFlagSuccess && options.ignoreProcessed == 1) {
+        result = 0;
+        return true;
+    }
+    if (status == kProcessedRollBack && options.skipRollback == 1) {
+        result = 0;
+        return true;
+    }
+
+    bool eligible = false;
+    switch (options.messageScope) {
+    case 0:
+        eligible = true;
+        break;
+    case 1:
+    case 2: {
+        std::int32_t unread = -1;
+        try {
+            unread = CRdoMail::GetUnRead(message);
+        } catch (const ComError&) {
+            unread = -1;  // unknown: counts as read
+        }
+        eligible = options.messageScope == 1 ? unread != 1 : unread == 1;
+        break;
+    }
+    default:
+        eligible = false;
+        break;
+    }
+    result = eligible ? processor->ProcessMessage(message) : 0;
+    return true;
+}
+
+void COrbanelOutlookFile::AddProcessedMessageRow(COrbanelOutlookFile* session, CBCGPGridCtrl* grid,
+                                                 const DispatchRef& message)
+{
+    if (!session || !grid || message.isNull()) return;
+    QString sender;
+    QString subject;
+    Variant received;
+    try {
+        sender = CRdoMail::GetSenderName(message);
+        subject = CRdoDispatch::GetString0(message);
+        message.getProperty(41, received);
+    } catch (const ComError&) {
+        return;
+    }
+    if (received.type() != VarType::Date) return;
+    std::unique_ptr<CBCGPGridRow> row = grid->CreateRow(grid->GetColumnCount());
+    const Variant values[] = {Variant::fromI4(grid->GetRowCount() + 1), Variant::fromString(session->currentFolderPath),
+                              Variant::fromString(sender), Variant::fromString(subject), received};
+    for (int cell = 0; cell < 5; ++cell)
+        if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(values[cell], false);
+    grid->AddRow(std::move(row));
+}

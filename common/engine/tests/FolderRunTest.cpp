@@ -1,0 +1,197 @@
+// The folder run's loop, gate and progress cells over scripted messages without attachments, so
+// that every message is examined and none is processed.
+#include <gtest/gtest.h>
+
+#include "FakeMail.h"
+#include "common/control/HandOverFile.h"
+#include "common/engine/FolderRun.h"
+#include "common/engine/MessageMarkers.h"
+#include "common/engine/OutlookMailProcessor.h"
+#include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/ui/Grid.h"
+
+using platform::com::InvokeKind;
+using platform::com::Variant;
+using platform::ui::CBCGPGridCtrl;
+using platform::ui::CBCGPGridRow;
+
+namespace {
+
+struct ScriptedFolder {
+    std::vector<std::shared_ptr<fake::Object>> messages;
+    std::vector<int> saves;
+    std::shared_ptr<fake::Object> folder = fake::make();
+    std::function<void(int)> onSave;
+
+    ScriptedFolder(int count, const std::vector<QString>& statuses = {}, const std::vector<int>& unread = {})
+    {
+        std::vector<fake::DispatchRef> refs;
+        saves.assign(size_t(count), 0);
+        for (int i = 0; i < count; ++i) {
+            auto m = fake::make();
+            const QString status = i < int(statuses.size()) ? statuses[size_t(i)] : QString();
+            m->on(2, InvokeKind::Method, [](const std::vector<Variant>&) { return Variant::fromI4(0x80010000); });
+            m->on(3, InvokeKind::PropertyGet,
+                  [status](const std::vector<Variant>&) { return status.isEmpty() ? Variant() : Variant::fromString(status); });
+            if (i < int(unread.size()) && unread[size_t(i)] >= 0)
+                m->get(65, Variant::fromBool(unread[size_t(i)] == 1));
+            else if (i < int(unread.size()))
+                m->fail(65, InvokeKind::PropertyGet);
+            m->get(73, Variant());  // no attachments: processing gives 0
+            m->on(6, InvokeKind::Method, [this, i](const std::vector<Variant>&) {
+                ++saves[size_t(i)];
+                if (onSave) onSave(i + 1);
+                return Variant();
+            });
+            messages.push_back(m);
+            refs.push_back(fake::ref(m));
+        }
+        folder->getText(0x60040001, QStringLiteral("\\\\Personal Folders\\Inbox"));
+        folder->get(17, Variant::fromDispatch(fake::ref(fake::collection(refs, 1, 9))));
+    }
+    int gateReads(int i) const
+    {
+        auto it = messages[size_t(i)]->calls.find({73, InvokeKind::PropertyGet});
+        return it == messages[size_t(i)]->calls.end() ? 0 : it->second;
+    }
+};
+
+struct FolderRunFixture {
+    ST_RULE_INFO rule;
+    ST_RUN_OPTIONS options;
+    COutlookMailProcessor processor;
+    COrbanelOutlookFile session;
+    CBCGPGridCtrl summary;
+    std::unique_ptr<CBCGPGridRow> ownedRow;
+    CBCGPGridRow* row = nullptr;
+    std::vector<int> progress;
+
+    FolderRunFixture()
+    {
+        processor.rule = &rule;
+        processor.runContext->runOptions = &options;
+        options.ignoreProcessed = 0;
+        session.processor = &processor;
+        for (int c = 0; c < 5; ++c) summary.InsertColumn(c, QString::number(c), 50);
+        auto r = summary.CreateRow(5);
+        r->ReplaceItem(3, std::make_unique<platform::ui::CProgressItem>());
+        platform::ui::SetGridItemInt(r->GetItem(3), 0);
+        platform::ui::SetGridItemInt(r->GetItem(4), 0);
+        summary.AddRow(std::move(r));
+        row = summary.GetRow(0);
+    }
+    QString text(int cell) const { return row->GetItem(cell)->GetValue().toString(); }
+    int value(int cell) const { return row->GetItem(cell)->GetValue().toI4(); }
+    void watchProgress(ScriptedFolder& f)
+    {
+        f.onSave = [this](int) {
+            const int p = value(3);
+            if (progress.empty() || progress.back() != p) progress.push_back(p);
+        };
+    }
+};
+
+TEST(FolderRun, ProgressClimbsInStepsAndEndsAtAHundred)
+{
+    struct Case {
+        int count;
+        std::vector<int> seen;
+    } cases[] = {{10, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}}, {3, {0, 33, 66}}};
+    for (const Case& c : cases) {
+        FolderRunFixture run;
+        ScriptedFolder folder(c.count);
+        run.watchProgress(folder);
+        COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
+        EXPECT_EQ(run.progress, c.seen) << c.count;
+        EXPECT_EQ(run.value(3), 100);
+        EXPECT_EQ(run.text(2), QString::number(c.count) + " of " + QString::number(c.count) + " Message Process");
+        EXPECT_EQ(run.value(4), 0);
+        EXPECT_EQ(run.session.currentFolderPath, QStringLiteral("Personal Folders\\Inbox"));
+    }
+}
+
+TEST(FolderRun, AnEmptyFolderShowsNoneFoundAndAHundred)
+{
+    FolderRunFixture run;
+    ScriptedFolder folder(0);
+    COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
+    EXPECT_EQ(run.text(2), QStringLiteral("0 Message Found"));
+    EXPECT_EQ(run.value(3), 100);
+}
+
+TEST(FolderRun, AbortStopsBetweenMessagesAndStillSavesTheRefusedOne)
+{
+    FolderRunFixture run;
+    ScriptedFolder folder(10);
+    folder.onSave = [&](int i) {
+        if (i == 3) run.processor.runContext->RequestAbort();
+    };
+    COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
+    EXPECT_EQ(folder.saves[3], 1) << "message 4 is saved unchanged";
+    EXPECT_EQ(folder.gateReads(3), 0) << "message 4 is never examined";
+    EXPECT_EQ(folder.saves[4], 0);
+    EXPECT_EQ(run.text(2), QStringLiteral("4 of 10 Message Process"));
+    EXPECT_LT(run.value(3), 100);
+}
+
+TEST(FolderRun, GateFollowsMarkersAndMessageScope)
+{
+    struct Case {
+        const char* name;
+        int scope;
+        int ignoreProcessed;
+        int skipRollback;
+        QString status;
+        int unread;  // -1: the read fails
+        bool examined;
+    } cases[] = {
+        {"all", 0, 0, 0, {}, 0, true},
+        {"processedIgnored", 0, 1, 0, kProcessedFlagSuccess, 0, false},
+        {"processedAgain", 0, 0, 0, kProcessedFlagSuccess, 0, true},
+        {"rolledBackSkipped", 0, 0, 1, kProcessedRollBack, 0, false},
+        {"readScopeRead", 1, 0, 0, {}, 0, true},
+        {"readScopeUnread", 1, 0, 0, {}, 1, false},
+        {"readScopeUnknown", 1, 0, 0, {}, -1, true},
+        {"unreadScopeUnread", 2, 0, 0, {}, 1, true},
+        {"unreadScopeUnknown", 2, 0, 0, {}, -1, false},
+        {"otherScope", 7, 0, 0, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        FolderRunFixture run;
+        run.options.messageScope = c.scope;
+        run.options.ignoreProcessed = c.ignoreProcessed;
+        run.options.skipRollback = c.skipRollback;
+        ScriptedFolder folder(1, {c.status}, {c.unread});
+        std::int32_t result = 5;
+        EXPECT_TRUE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result))
+            << c.name;
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_EQ(folder.gateReads(0), c.examined ? 1 : 0) << c.name;
+    }
+}
+
+TEST(FolderRun, GateStopsWithoutContextOrOptions)
+{
+    FolderRunFixture run;
+    ScriptedFolder folder(1);
+    std::int32_t result = 5;
+    run.processor.runContext->runOptions = nullptr;
+    EXPECT_FALSE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
+    EXPECT_TRUE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::DispatchRef(), result));
+    EXPECT_EQ(result, 5) << "an empty message leaves the result alone";
+    run.session.processor = nullptr;
+    EXPECT_FALSE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
+}
+
+TEST(FolderRun, PathHelpers)
+{
+    EXPECT_EQ(GetStorePartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")), QStringLiteral("Personal Folders"));
+    EXPECT_EQ(GetFolderPartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")), QStringLiteral("Inbox\\A\\"));
+    EXPECT_EQ(GetFolderPartOfPath(QStringLiteral("Store\\I")), QStringLiteral("I"));
+    EXPECT_EQ(GetStorePartOfPath(QStringLiteral("\\Inbox")), QStringLiteral("\\Inbox"));
+    COrbanelOutlookFile session;
+    session.SetCurrentFolderPath(QStringLiteral("Store\\Inbox\\\\"));
+    EXPECT_EQ(session.currentFolderPath, QStringLiteral("Store\\Inbox"));
+}
+
+}  // namespace
