@@ -2,10 +2,15 @@
 // them: the folder run, message processing, saves and post actions together.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/control/ControlProtocol.h"
 #include "common/control/HandOverFile.h"
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/MessageMarkers.h"
@@ -13,6 +18,7 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/ui/Grid.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -223,6 +229,96 @@ TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked)
     auto m = r.message(0);
     EXPECT_EQ(m->attachmentCount(), 2);
     EXPECT_TRUE(Status(*m).isEmpty());
+}
+
+// The zip archiver program of the program folder, for as long as the test runs.
+class Archiver {
+public:
+    Archiver()
+    {
+        const QString folder =
+            qEnvironmentVariable("TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+        m_process.start(folder + QStringLiteral("/TavrinZipCompression"), {});
+        m_process.waitForStarted(10000);
+        QElapsedTimer t;
+        t.start();
+        while (m_window == 0 && t.elapsed() < 10000) {
+            QThread::msleep(20);
+            m_window = platform::win::FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
+        }
+    }
+    ~Archiver()
+    {
+        if (m_window != 0) platform::win::PostMessageW(m_window, platform::win::WM_CLOSE, 0, 0);
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool running() const { return m_window != 0; }
+
+private:
+    QProcess m_process;
+    platform::win::HWND m_window = 0;
+};
+
+TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore)
+{
+    Archiver archiver;
+    ASSERT_TRUE(archiver.running());
+    for (bool describe : {false, true}) {
+        SCOPED_TRACE(describe);
+        RuleRun r({Mail("one", {File("report.pdf", "PDF bytes")})});
+        r.rule.archivePage.compress = 1;
+        r.rule.archivePage.minSizeKb = 0;
+        r.rule.archivePage.zipPassword = QStringLiteral("s3cret pass");
+        r.rule.actionPage.deleteAttachments = 1;
+        r.rule.actionPage.leaveShortcut = describe ? 0 : 1;
+        r.rule.actionPage.leaveTextDescription = describe ? 1 : 0;
+        r.run();
+        auto m = r.message(0);
+        EXPECT_EQ(Status(*m), kProcessedFlagSuccess);
+        ASSERT_EQ(m->attachmentCount(), 1);
+        const QStringList archives = QDir(r.target.path()).entryList({QStringLiteral("*.zip")}, QDir::Files);
+        ASSERT_EQ(archives.size(), 1);
+        const QString archive = r.saved(archives[0]);
+
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("s3cret pass"), QStringLiteral("-p"),
+                                             archive});
+        ASSERT_TRUE(unzip.waitForFinished(10000));
+        EXPECT_EQ(unzip.readAllStandardOutput(), QByteArray("PDF bytes"));
+
+        if (!describe) {
+            EXPECT_TRUE(m->attachment(0)->isLink());
+            EXPECT_EQ(m->attachment(0)->linkPath(), archive);
+            EXPECT_TRUE(m->attachment(0)->displayName().endsWith(QLatin1String("<Zip File Name>")));
+            continue;
+        }
+        const QByteArray bytes = m->attachment(0)->contents();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QStringList files, names, ids, extracted;
+        ASSERT_TRUE(RestoreLookupSavedFile(text, files, names, ids, extracted));
+        ASSERT_EQ(extracted.size(), 1);
+        QFile back(extracted[0]);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), QByteArray("PDF bytes"));
+        EXPECT_EQ(names, QStringList{QStringLiteral("report.pdf")});
+        back.remove();
+    }
+}
+
+TEST(RuleRun, TheRestoreFindsNothingWhileTheArchiverIsNotRunning)
+{
+    COutlookMailProcessData item;
+    item.targetFolder = QStringLiteral("/nowhere");
+    item.originalName = QStringLiteral("a.pdf");
+    item.newName = QStringLiteral("a.pdf");
+    item.zipName = QStringLiteral("a.zip");
+    item.zipped = 1;
+    QString text;
+    BuildAttachmentInfoText(item, text);
+    QStringList files, names, ids, extracted;
+    EXPECT_FALSE(RestoreLookupSavedFile(text, files, names, ids, extracted));
+    EXPECT_TRUE(files.isEmpty());
 }
 
 }  // namespace
