@@ -172,7 +172,13 @@ bool ShellExecuteExW(SHELLEXECUTEINFOW* info)
         program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         args << info->lpFile;
     } else {
-        const QFileInfo fi(info->lpFile);
+        QFileInfo fi(info->lpFile);
+        // The suite names its programs as Windows does ("TavrinScheduler.exe"); here they are
+        // built without the extension.
+        if (!fi.exists() && fi.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0) {
+            const QFileInfo bare(info->lpFile.chopped(4));
+            if (bare.isFile() && bare.isExecutable()) fi = bare;
+        }
         if (info->lpFile.isEmpty() || !fi.exists()) {
             SetLastError(info->lpFile.isEmpty() || fi.dir().exists() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
             return false;

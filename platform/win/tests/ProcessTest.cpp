@@ -77,6 +77,23 @@ TEST(ShellExecute, StartedProgramIsWaitedForAndGivesItsExitCode)
     EXPECT_EQ(code, 7u);
 }
 
+TEST(ShellExecute, AWindowsProgramNameFindsTheProgramBuiltWithoutItsExtension)
+{
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("TavrinScheduler"));
+    ASSERT_TRUE(QFile::copy(peerPath(), bare));
+    SHELLEXECUTEINFOW info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = QStringLiteral("open");
+    info.lpFile = bare + QStringLiteral(".exe");
+    info.lpParameters = QStringLiteral("exit:3");
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 3u);
+}
+
 TEST(ShellExecute, ProgramReceivesItsCommandLineInTheOriginalForm)
 {
     QTemporaryDir dir;
