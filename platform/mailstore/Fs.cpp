@@ -131,7 +131,9 @@ QByteArray readFile(const QString& path)
 bool readFileIfExists(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Another program may create the file between the failed open and the look: once it is
+    // there it stays (files are replaced by rename), so a second open decides.
+    if (!file.open(QIODevice::ReadOnly) && (!file.exists() || !file.open(QIODevice::ReadOnly))) {
         if (!file.exists()) return false;
         throw MailError(MailError::Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
