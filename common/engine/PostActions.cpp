@@ -256,6 +256,15 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
         }
     }
 
+    // The processed marker goes into the same save, so a message is never marked without the
+    // changes that made it processed, and never rewritten twice for them.
+    if (complete) {
+        try {
+            WriteText(message, NamedPropertyTag(message, QStringLiteral("WOLPProcStatus")), kProcessedFlagSuccess);
+        } catch (const ComError&) {
+            // An unmarked message is only processed again by a later run.
+        }
+    }
     try {
         CRdoMail::Save(message);
     } catch (const ComError&) {
@@ -263,7 +272,6 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     }
     if (!complete) return 1;
 
-    WriteProcStatus(message, kProcessedFlagSuccess);
     const COutlookMailProcessData& first = *list.front();
     if (first.action) {
         try {
