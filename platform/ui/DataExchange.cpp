@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -14,28 +15,6 @@ using platform::com::OleDateTime;
 namespace {
 
 struct ExchangeFailed {};
-
-QString textOf(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-    return {};
-}
-
-void setTextOf(QWidget* w, const QString& text) {
-    if (auto* e = qobject_cast<Edit*>(w))
-        e->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->setPlainText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(text);
-}
 
 // The framework's scan of a number: blanks around it, an optional sign, digits, nothing else.
 bool scanInteger(const QString& text, bool allowSign, qint64& value) {
@@ -84,20 +63,20 @@ void DataExchange::Text(int id, QString& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (m_bSaveAndValidate)
-        value = textOf(w);
+        value = WidgetText(w);
     else
-        setTextOf(w, value);
+        SetWidgetText(w, value);
 }
 
 void DataExchange::Text(int id, std::uint32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        setTextOf(w, QString::number(value));
+        SetWidgetText(w, QString::number(value));
         return;
     }
     qint64 v = 0;
-    if (!scanInteger(textOf(w), false, v) || v > qint64(std::numeric_limits<std::uint32_t>::max()))
+    if (!scanInteger(WidgetText(w), false, v) || v > qint64(std::numeric_limits<std::uint32_t>::max()))
         failWith(ddx::kPositiveInteger);
     value = std::uint32_t(v);
 }
@@ -106,11 +85,11 @@ void DataExchange::Text(int id, std::int32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        setTextOf(w, QString::number(value));
+        SetWidgetText(w, QString::number(value));
         return;
     }
     qint64 v = 0;
-    if (!scanInteger(textOf(w), true, v) || v > std::numeric_limits<std::int32_t>::max() ||
+    if (!scanInteger(WidgetText(w), true, v) || v > std::numeric_limits<std::int32_t>::max() ||
         v < std::numeric_limits<std::int32_t>::min())
         failWith(ddx::kInteger);
     value = std::int32_t(v);
@@ -120,11 +99,11 @@ void DataExchange::Text(int id, double& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        setTextOf(w, QString::number(value, 'g', 15));
+        SetWidgetText(w, QString::number(value, 'g', 15));
         return;
     }
     bool ok = false;
-    const double v = textOf(w).trimmed().toDouble(&ok);
+    const double v = WidgetText(w).trimmed().toDouble(&ok);
     if (!ok) failWith(ddx::kNumber);
     value = v;
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Controls_p.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -261,8 +262,7 @@ QWidget* Dialog::GetDlgItem(int id) const {
     return nullptr;
 }
 
-QString Dialog::GetDlgItemText(int id) const {
-    QWidget* w = GetDlgItem(id);
+QString WidgetText(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
@@ -273,8 +273,9 @@ QString Dialog::GetDlgItemText(int id) const {
     return {};
 }
 
-void Dialog::SetDlgItemText(int id, const QString& text) {
-    QWidget* w = GetDlgItem(id);
+QString Dialog::GetDlgItemText(int id) const { return WidgetText(GetDlgItem(id)); }
+
+void SetWidgetText(QWidget* w, const QString& text) {
     if (auto* e = qobject_cast<Edit*>(w))
         e->setText(text);
     else if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -288,6 +289,8 @@ void Dialog::SetDlgItemText(int id, const QString& text) {
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(text);
 }
+
+void Dialog::SetDlgItemText(int id, const QString& text) { SetWidgetText(GetDlgItem(id), text); }
 
 void Dialog::CheckDlgButton(int id, int check) {
     if (auto* r = item<RadioButton>(id))
