@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/engine/EngineVariant.h"
 #include "common/engine/LogFileName.h"
 #include "common/engine/OutlookMailProcessor.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/engine/OutlookMailProcessor.h"
 
 namespace {

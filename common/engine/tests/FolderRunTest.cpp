@@ -2,7 +2,7 @@
 // that every message is examined and none is processed.
 #include <gtest/gtest.h>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/control/HandOverFile.h"
 #include "common/engine/FolderRun.h"
 #include "common/engine/MessageMarkers.h"
@@ -51,8 +51,7 @@ struct ScriptedFolder {
     }
     int gateReads(int i) const
     {
-        auto it = messages[size_t(i)]->calls.find({73, InvokeKind::PropertyGet});
-        return it == messages[size_t(i)]->calls.end() ? 0 : it->second;
+        return messages[size_t(i)]->callCount(73, InvokeKind::PropertyGet);
     }
 };
 

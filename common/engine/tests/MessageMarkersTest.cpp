@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/engine/MessageMarkers.h"
 
 using platform::com::InvokeKind;

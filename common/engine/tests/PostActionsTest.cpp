@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 
 namespace {
@@ -197,7 +197,7 @@ TEST(FolderOpeningWalk, AnIdentifierThatOpensTheFolderWalksNothing) {
     DispatchRef folder;
     QString entryId = inbox->id;
     EXPECT_EQ(session.OpenFolder(q("Inbox\\"), folder, QString(), entryId), 1);
-    EXPECT_EQ((tree.store->calls[{0x68, InvokeKind::PropertyGet}]), 0);
+    EXPECT_EQ(tree.store->callCount(0x68, InvokeKind::PropertyGet), 0);
     EXPECT_TRUE(session.currentFolder.isNull());  // opening by identifier leaves the current folder
 }
 
@@ -245,12 +245,12 @@ TEST(StoreOpening, OpensByEntryIdentifierAloneAndDropsTheStoreBefore) {
         COrbanelOutlookFile session;
         session.session = fake::ref(sessionObject);
         session.currentStore = fake::ref(fake::make());
-        sessionObject->calls.clear();
+        sessionObject->clearCalls();
         EXPECT_EQ(session.OpenStore(q(c.id), q("Personal"), q("{00000000-0000-0000-0000-000000000000}")),
                   c.opened)
             << c.id;
         EXPECT_EQ(session.currentStore.get(), c.opened ? store.get() : nullptr) << c.id;
-        EXPECT_EQ((sessionObject->calls[{11, InvokeKind::Method}]), c.calls) << c.id;
+        EXPECT_EQ(sessionObject->callCount(11, InvokeKind::Method), c.calls) << c.id;
     }
 
     // Without a session nothing can be opened, and nothing fails.

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "FakeMail.h"
+#include "testsupport/FakeDispatch.h"
 #include "ZipCompression/ZipCompressionDlg.h"
 #include "common/control/ControlProtocol.h"
 #include "ZipCompression/ZipRequest.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeDispatch.h"
+#include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 
 using platform::com::DispatchRef;
@@ -10,11 +10,11 @@ using platform::com::Variant;
 namespace {
 
 std::shared_ptr<fake::Object> entries(const QStringList& addresses) {
-    auto collection = fake::makeObject();
+    auto collection = fake::make();
     collection->get(80, Variant::fromI4(static_cast<std::int32_t>(addresses.size())));
     std::vector<std::shared_ptr<fake::Object>> items;
     for (const QString& address : addresses) {
-        auto entry = fake::makeObject();
+        auto entry = fake::make();
         entry->getText(7, address);
         items.push_back(entry);
     }
@@ -28,8 +28,8 @@ std::shared_ptr<fake::Object> entries(const QStringList& addresses) {
 }
 
 struct Book {
-    std::shared_ptr<fake::Object> session = fake::makeObject();
-    std::shared_ptr<fake::Object> addressBook = fake::makeObject();
+    std::shared_ptr<fake::Object> session = fake::make();
+    std::shared_ptr<fake::Object> addressBook = fake::make();
 
     explicit Book(const std::shared_ptr<fake::Object>& picked) {
         session->getObject(8, fake::ref(addressBook));
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                               }},
                       Failure{"EntryAddressRaises",
                               [](Book& b) {
-                                  auto picked = fake::makeObject();
-                                  auto entry = fake::makeObject();
+                                  auto picked = fake::make();
+                                  auto entry = fake::make();
                                   entry->fail(7, InvokeKind::PropertyGet);
                                   picked->get(80, Variant::fromI4(1)).getObject(0, fake::ref(entry));
                                   b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "FakeDispatch.h"
+#include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
 #include "platform/win/Folders.h"
@@ -23,7 +23,7 @@ protected:
     // Registers a session class whose every creation is a new logged-on fake session.
     void registerSessions() {
         platform::com::registerClass(kProgId, [this] {
-            auto session = fake::makeObject();
+            auto session = fake::make();
             auto loggedOn = std::make_shared<bool>(false);
             session->on(4, InvokeKind::Method, [loggedOn](const std::vector<Variant>&) {
                 *loggedOn = true;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogonFailure{"LogonCallRaises",
                                    [] {
                                        platform::com::registerClass(kProgId, [] {
-                                           auto session = fake::makeObject();
+                                           auto session = fake::make();
                                            session->fail(4, InvokeKind::Method,
                                                          platform::com::MAPI_E_NOT_FOUND);
                                            return session;
@@ -150,7 +150,7 @@ TEST_F(SessionTest, LogoffLogsOffOnlyALoggedOnSessionAndForgetsIt) {
     EXPECT_EQ(created[0]->callCount(18, InvokeKind::Method), 1);
     EXPECT_TRUE(outlook.session.isNull());
 
-    auto loggedOff = fake::makeObject();
+    auto loggedOff = fake::make();
     loggedOff->get(2, Variant::fromBool(false));
     outlook.session = fake::ref(loggedOff);
     outlook.Logoff();
@@ -160,13 +160,13 @@ TEST_F(SessionTest, LogoffLogsOffOnlyALoggedOnSessionAndForgetsIt) {
 
 TEST_F(SessionTest, LogoffSwallowsFailuresOfTheSession) {
     COrbanelOutlookFile outlook;
-    auto broken = fake::makeObject();
+    auto broken = fake::make();
     broken->fail(2, InvokeKind::PropertyGet);
     outlook.session = fake::ref(broken);
     EXPECT_NO_THROW(outlook.Logoff());
     EXPECT_TRUE(outlook.session.isNull());
 
-    auto failingLogoff = fake::makeObject();
+    auto failingLogoff = fake::make();
     failingLogoff->get(2, Variant::fromBool(true)).fail(18, InvokeKind::Method);
     outlook.session = fake::ref(failingLogoff);
     EXPECT_NO_THROW(outlook.Logoff());
@@ -206,7 +206,7 @@ void PrintTo(const Getter& c, std::ostream* os) { *os << c.name; }
 class GetterTest : public ::testing::TestWithParam<Getter> {};
 
 TEST_P(GetterTest, ReadsItsOwnIdentifierAndRaisesUnguarded) {
-    auto object = fake::makeObject();
+    auto object = fake::make();
     object->getText(GetParam().id, QStringLiteral("value"));
     EXPECT_EQ(GetParam().read(fake::ref(object)), QStringLiteral("value"));
     EXPECT_EQ(object->callCount(GetParam().id, InvokeKind::PropertyGet), 1);

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "FakeDispatch.h"
+#include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 
 using platform::com::InvokeKind;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeDispatch.h"
+#include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 
 using platform::com::DispatchRef;
@@ -19,8 +19,8 @@ struct StoreSpec {
 
 // A logged-on session over fake stores; the stores' objects stay reachable for the test.
 struct Session {
-    std::shared_ptr<fake::Object> object = fake::makeObject();
-    std::shared_ptr<fake::Object> stores = fake::makeObject();
+    std::shared_ptr<fake::Object> object = fake::make();
+    std::shared_ptr<fake::Object> stores = fake::make();
     std::vector<std::shared_ptr<fake::Store>> store;
     std::vector<std::shared_ptr<fake::Object>> root;
 
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                QStringLiteral("First [0]\n  Inbox [3]\n    Sub [10]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"FirstFolderRaises",
                [](Session& s) {
-                   auto folders = fake::makeObject();
+                   auto folders = fake::make();
                    folders->fail(5, InvokeKind::Method);
                    s.root[1]->getObject(0x12, fake::ref(folders));
                },

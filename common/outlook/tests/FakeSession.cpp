@@ -1,40 +1,12 @@
-#include "FakeDispatch.h"
+#include "FakeSession.h"
 
 namespace fake {
 
 using platform::com::ComError;
 
-Object& Object::on(DISPID id, InvokeKind kind, Handler handler) {
-    m_handlers[{id, kind}] = std::move(handler);
-    return *this;
-}
-
-Object& Object::get(DISPID id, Variant value) {
-    return on(id, InvokeKind::PropertyGet, [value](const std::vector<Variant>&) { return value; });
-}
-
-Object& Object::fail(DISPID id, InvokeKind kind, platform::com::HRESULT code) {
-    return on(id, kind, [code](const std::vector<Variant>&) -> Variant { throw ComError(code); });
-}
-
-Variant Object::invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) {
-    m_calls.push_back({id, kind, args});
-    auto it = m_handlers.find({id, kind});
-    if (it == m_handlers.end()) throw ComError(platform::com::DISP_E_MEMBERNOTFOUND);
-    return it->second(args);
-}
-
-int Object::callCount(DISPID id, InvokeKind kind) const {
-    int n = 0;
-    for (const Call& call : m_calls) n += (call.id == id && call.kind == kind) ? 1 : 0;
-    return n;
-}
-
-std::shared_ptr<Object> makeObject() { return std::make_shared<Object>(); }
-
 std::shared_ptr<Store> makeStore(const QString& stamp) {
     auto store = std::make_shared<Store>();
-    store->object = makeObject();
+    store->object = make();
     store->stamp = stamp;
     std::weak_ptr<Store> weak = store;
     store->object->on(2, InvokeKind::Method,
@@ -61,7 +33,7 @@ std::shared_ptr<Store> makeStore(const QString& stamp) {
 }
 
 std::shared_ptr<Object> makeFolderCollection(std::vector<std::shared_ptr<Object>> members) {
-    auto collection = makeObject();
+    auto collection = make();
     auto cursor = std::make_shared<std::size_t>(0);
     auto list = std::make_shared<std::vector<std::shared_ptr<Object>>>(std::move(members));
     collection->on(5, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
@@ -80,7 +52,7 @@ namespace {
 std::shared_ptr<Object> folderObject(const QString& name, const QString& messageClass, const QString& path,
                                      const QString& storeName,
                                      std::vector<std::shared_ptr<Object>> children) {
-    auto folder = makeObject();
+    auto folder = make();
     folder->getText(0, name)
         .getText(7, messageClass)
         .getText(9, QStringLiteral("F:") + path + QStringLiteral("  "))
