@@ -24,8 +24,7 @@ static_assert(sizeof(kKey) - 1 == 55);
 
 PasswordScrambler::PasswordScrambler() { std::memcpy(m_table, kTable, sizeof m_table); }
 
-QByteArray PasswordScrambler::KeyStep(QByteArray text) const
-{
+QByteArray PasswordScrambler::KeyStep(QByteArray text) const {
     if (text.isEmpty() || text.size() > qsizetype(sizeof(kKey) - 1)) return text;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char x = char(text[i] ^ kKey[i]);
@@ -34,8 +33,7 @@ QByteArray PasswordScrambler::KeyStep(QByteArray text) const
     return text;
 }
 
-QByteArray PasswordScrambler::Encode(const QString& text) const
-{
+QByteArray PasswordScrambler::Encode(const QString& text) const {
     if (text.isEmpty()) return {};
     QByteArray s;
     for (QChar c : text) {
@@ -47,8 +45,7 @@ QByteArray PasswordScrambler::Encode(const QString& text) const
     return s.mid(h) + s.left(h);
 }
 
-QString PasswordScrambler::Decode(const QByteArray& text) const
-{
+QString PasswordScrambler::Decode(const QByteArray& text) const {
     if (text.isEmpty()) return {};
     const qsizetype h = (text.size() + 1) / 2;
     const QByteArray s = KeyStep(text.mid(h) + text.left(h));

@@ -11,8 +11,7 @@ namespace {
 SingleInstanceGuard g_instance(MUTEX_ZIP_COMPRESSION);
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (g_instance.IsAlreadyRunning()) return 0;
     QCoreApplication app(argc, argv);
     CZipCompressionDlg dlg;

@@ -21,8 +21,7 @@ constexpr int kBufferSize = 65535;
 constexpr int kDefaultLevel = -1;
 
 // Splits at the last "." unless it is the first character: base and extension (with its dot).
-void SplitName(const QString& name, QString& base, QString& extension)
-{
+void SplitName(const QString& name, QString& base, QString& extension) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 1) {
         base = name.left(dot);
@@ -39,8 +38,7 @@ CZipCompressionDlg::CZipCompressionDlg() = default;
 
 CZipCompressionDlg::~CZipCompressionDlg() = default;
 
-void CZipCompressionDlg::DoModal()
-{
+void CZipCompressionDlg::DoModal() {
     m_window = std::make_unique<Window>(QStringLiteral("#32770"), CAPTION_ZIP_COMPRESSION);
     m_window->setHandler([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return WindowProc(hwnd, message, wParam, lParam);
@@ -54,20 +52,19 @@ HWND CZipCompressionDlg::GetSafeHwnd() const { return m_window ? m_window->handl
 
 void CZipCompressionDlg::OnWindowPosChanging(bool) { m_window->setVisible(false); }
 
-LRESULT CZipCompressionDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CZipCompressionDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (cds == nullptr) return 0;
-        const QByteArray data = cds->lpData ? QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData))
-                                            : QByteArray();
+        const QByteArray data =
+            cds->lpData ? QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData))
+                        : QByteArray();
         return OnCopyData(cds->dwData, data);
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::int32_t CZipCompressionDlg::OnCopyData(quintptr dwData, const QByteArray& data)
-{
+std::int32_t CZipCompressionDlg::OnCopyData(quintptr dwData, const QByteArray& data) {
     if (dwData == ZIP_REQUEST_ADD) {
         ST_ZIP_ADD_REQUEST r;
         if (!ReadZipAddRequest(data, r)) return 0;
@@ -90,12 +87,12 @@ std::int32_t CZipCompressionDlg::OnCopyData(quintptr dwData, const QByteArray& d
     return 0;
 }
 
-std::int32_t CZipCompressionDlg::AddFileToArchive()
-{
+std::int32_t CZipCompressionDlg::AddFileToArchive() {
     if (m_strSourceFile.isEmpty() || m_strTargetFolder.isEmpty() || m_strEntryName.isEmpty()) return 0;
     if (!platform::zip::isSafeEntryName(m_strEntryName)) return 0;
     // An entry locked with a password its comment cannot give back could never be restored.
-    if (!m_strPassword.isEmpty() && PasswordScrambler().Decode(PasswordScrambler().Encode(m_strPassword)) != m_strPassword)
+    if (!m_strPassword.isEmpty() &&
+        PasswordScrambler().Decode(PasswordScrambler().Encode(m_strPassword)) != m_strPassword)
         return 0;
 
     const bool collecting = !m_strZipName.isEmpty();
@@ -104,7 +101,8 @@ std::int32_t CZipCompressionDlg::AddFileToArchive()
         QString extension;
         SplitName(m_strEntryName, archiveName, extension);
     }
-    const QString archivePath = platform::zip::confinedPath(m_strTargetFolder, archiveName + QStringLiteral(".zip"));
+    const QString archivePath =
+        platform::zip::confinedPath(m_strTargetFolder, archiveName + QStringLiteral(".zip"));
     if (archivePath.isEmpty()) return 0;
 
     bool created = false;
@@ -123,7 +121,8 @@ std::int32_t CZipCompressionDlg::AddFileToArchive()
             n = MakeUniqueEntryName(*archive);
             if (n < 0) throw ZipError("no free numbered name");
         }
-        if (!ZipArchiveAccess(*archive).AddFile(m_strSourceFile, m_strEntryName, kDefaultLevel, kBufferSize, m_strPassword))
+        if (!ZipArchiveAccess(*archive).AddFile(m_strSourceFile, m_strEntryName, kDefaultLevel, kBufferSize,
+                                                m_strPassword))
             throw ZipError("add");
         archive->close();
         return n >= 1 ? n : ZIP_REPLY_ADDED_AS_GIVEN;
@@ -134,15 +133,13 @@ std::int32_t CZipCompressionDlg::AddFileToArchive()
     }
 }
 
-int CZipCompressionDlg::MakeUniqueEntryName(const ZipArchive& archive)
-{
+int CZipCompressionDlg::MakeUniqueEntryName(const ZipArchive& archive) {
     if (archive.findEntry(m_strEntryName, Qt::CaseInsensitive) < 0) return 0;
     int n = 1;
     return NextNumberedName(archive, n) ? n : -1;
 }
 
-bool CZipCompressionDlg::NextNumberedName(const ZipArchive& archive, int& number)
-{
+bool CZipCompressionDlg::NextNumberedName(const ZipArchive& archive, int& number) {
     QString base, extension;
     SplitName(m_strEntryName, base, extension);
     // A numbered add must never reply the value that means "added as given".
@@ -157,8 +154,7 @@ bool CZipCompressionDlg::NextNumberedName(const ZipArchive& archive, int& number
 }
 
 std::int32_t CZipCompressionDlg::ExtractFromArchive(const QString& targetFolder, const QString& zipPath,
-                                                    const QString& entryName)
-{
+                                                    const QString& entryName) {
     if (zipPath.isEmpty() || entryName.isEmpty() || targetFolder.isEmpty()) return 0;
     if (!platform::zip::isSafeEntryName(entryName)) return 0;
     try {

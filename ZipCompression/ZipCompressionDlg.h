@@ -43,11 +43,12 @@ public:
     // numbers run out.
     bool NextNumberedName(const platform::zip::ZipArchive& archive, int& number);
     // 1 when the entry (exact name) was written into the target folder, else 0.
-    std::int32_t ExtractFromArchive(const QString& targetFolder, const QString& zipPath, const QString& entryName);
+    std::int32_t ExtractFromArchive(const QString& targetFolder, const QString& zipPath,
+                                    const QString& entryName);
 
 private:
-    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT message, platform::win::WPARAM wParam,
-                                      platform::win::LPARAM lParam);
+    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT message,
+                                      platform::win::WPARAM wParam, platform::win::LPARAM lParam);
 
     std::unique_ptr<platform::win::Window> m_window;
     QString m_strTargetFolder;

@@ -5,8 +5,7 @@
 using platform::win::BinaryReader;
 using platform::win::BinaryWriter;
 
-bool WriteZipAddRequest(const ST_ZIP_ADD_REQUEST& r, QByteArray& out)
-{
+bool WriteZipAddRequest(const ST_ZIP_ADD_REQUEST& r, QByteArray& out) {
     BinaryWriter w;
     for (const QString* f : {&r.szTargetFolder, &r.szZipName, &r.szSourceFile, &r.szEntryName, &r.szPassword,
                              &r.szZipToken, &r.szNumberFormat})
@@ -15,8 +14,7 @@ bool WriteZipAddRequest(const ST_ZIP_ADD_REQUEST& r, QByteArray& out)
     return true;
 }
 
-bool WriteZipExtractRequest(const ST_ZIP_EXTRACT_REQUEST& r, QByteArray& out)
-{
+bool WriteZipExtractRequest(const ST_ZIP_EXTRACT_REQUEST& r, QByteArray& out) {
     BinaryWriter w;
     for (const QString* f : {&r.szTargetFolder, &r.szZipPath, &r.szEntryName})
         if (!w.writeFixedString(*f, ST_ZIP_EXTRACT_REQUEST::kFieldChars)) return false;
@@ -24,8 +22,7 @@ bool WriteZipExtractRequest(const ST_ZIP_EXTRACT_REQUEST& r, QByteArray& out)
     return true;
 }
 
-bool ReadZipAddRequest(const QByteArray& data, ST_ZIP_ADD_REQUEST& request)
-{
+bool ReadZipAddRequest(const QByteArray& data, ST_ZIP_ADD_REQUEST& request) {
     if (data.size() < ST_ZIP_ADD_REQUEST::kSize) return false;
     BinaryReader in(data);
     ST_ZIP_ADD_REQUEST r;
@@ -36,8 +33,7 @@ bool ReadZipAddRequest(const QByteArray& data, ST_ZIP_ADD_REQUEST& request)
     return true;
 }
 
-bool ReadZipExtractRequest(const QByteArray& data, ST_ZIP_EXTRACT_REQUEST& request)
-{
+bool ReadZipExtractRequest(const QByteArray& data, ST_ZIP_EXTRACT_REQUEST& request) {
     if (data.size() < ST_ZIP_EXTRACT_REQUEST::kSize) return false;
     BinaryReader in(data);
     ST_ZIP_EXTRACT_REQUEST r;

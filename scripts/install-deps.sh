@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 libgmime-3.0-dev zlib1g-dev
   libgtest-dev googletest

@@ -28,44 +28,40 @@ public:
         std::vector<Variant> args;
     };
 
-    Object& on(DISPID id, InvokeKind kind, Handler handler)
-    {
+    Object& on(DISPID id, InvokeKind kind, Handler handler) {
         m_handlers[{id, kind}] = std::move(handler);
         return *this;
     }
     // A property get that answers `value` whatever the arguments.
-    Object& get(DISPID id, Variant value)
-    {
+    Object& get(DISPID id, Variant value) {
         return on(id, InvokeKind::PropertyGet, [value](const std::vector<Variant>&) { return value; });
     }
     Object& getText(DISPID id, const QString& text) { return get(id, Variant::fromString(text)); }
     Object& getObject(DISPID id, const DispatchRef& object) { return get(id, Variant::fromDispatch(object)); }
     // A member that raises with `code`.
-    Object& fail(DISPID id, InvokeKind kind, platform::com::HRESULT code = platform::com::E_FAIL)
-    {
-        return on(id, kind, [code](const std::vector<Variant>&) -> Variant { throw platform::com::ComError(code); });
+    Object& fail(DISPID id, InvokeKind kind, platform::com::HRESULT code = platform::com::E_FAIL) {
+        return on(id, kind,
+                  [code](const std::vector<Variant>&) -> Variant { throw platform::com::ComError(code); });
     }
     // A property get with one name or tag argument, answered from a table; names not in the
     // table give an empty variant, as an absent property does.
-    Object& fields(DISPID id, std::map<QString, Variant> values)
-    {
+    Object& fields(DISPID id, std::map<QString, Variant> values) {
         return on(id, InvokeKind::PropertyGet, [values](const std::vector<Variant>& args) {
-            const QString key = args.at(0).isString() ? args.at(0).rawString() : QString::number(args.at(0).toI4());
+            const QString key =
+                args.at(0).isString() ? args.at(0).rawString() : QString::number(args.at(0).toI4());
             const auto found = values.find(key);
             return found == values.end() ? Variant() : found->second;
         });
     }
 
-    Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override
-    {
+    Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override {
         m_calls.push_back({id, kind, args});
         const auto found = m_handlers.find({id, kind});
         if (found == m_handlers.end()) throw platform::com::ComError(platform::com::DISP_E_MEMBERNOTFOUND);
         return found->second(args);
     }
 
-    int callCount(DISPID id, InvokeKind kind) const
-    {
+    int callCount(DISPID id, InvokeKind kind) const {
         int n = 0;
         for (const Call& call : m_calls) n += (call.id == id && call.kind == kind) ? 1 : 0;
         return n;
@@ -85,8 +81,7 @@ inline DispatchRef ref(const std::shared_ptr<Object>& object) { return DispatchR
 // (`itemId`); a null member stands for one whose fetch gives nothing, and `failing` holds the
 // positions whose fetch raises.
 inline std::shared_ptr<Object> collection(std::vector<DispatchRef> members, DISPID countId, DISPID itemId,
-                                          std::vector<int> failing = {})
-{
+                                          std::vector<int> failing = {}) {
     auto object = make();
     object->get(countId, Variant::fromI4(std::int32_t(members.size())));
     object->on(itemId, InvokeKind::Method, [members, failing](const std::vector<Variant>& args) {

@@ -8,6 +8,12 @@
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << "\"" << s.toStdString() << "\""; }
-inline void PrintTo(QChar c, std::ostream* os) { *os << "U+" << std::hex << unsigned(c.unicode()) << std::dec; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << "bytes(" << b.toHex().toStdString() << ")"; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(QStringLiteral(", ")).toStdString() << "]"; }
+inline void PrintTo(QChar c, std::ostream* os) {
+    *os << "U+" << std::hex << unsigned(c.unicode()) << std::dec;
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << "bytes(" << b.toHex().toStdString() << ")";
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << "[" << l.join(QStringLiteral(", ")).toStdString() << "]";
+}

@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 
 namespace {
-void sandboxFolder(const char* variable, const QString& root, const char* sub)
-{
+void sandboxFolder(const char* variable, const QString& root, const char* sub) {
     if (qEnvironmentVariableIsSet(variable)) return;  // a parent test process chose it already
     const QString path = root + QLatin1Char('/') + QLatin1String(sub);
     QDir().mkpath(path);
@@ -18,8 +17,7 @@ void sandboxFolder(const char* variable, const QString& root, const char* sub)
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/tavrin-test-XXXXXX"));
     sandboxFolder("TAVRIN_CONFIG_DIR", sandbox.path(), "config");

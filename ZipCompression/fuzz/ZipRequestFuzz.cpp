@@ -5,8 +5,7 @@
 
 #include "ZipCompression/ZipCompressionDlg.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const QByteArray record(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     CZipCompressionDlg dlg;

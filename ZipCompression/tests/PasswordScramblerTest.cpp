@@ -5,8 +5,7 @@
 namespace {
 
 // The comments archives already hold: these values must never change.
-TEST(PasswordScrambler, KnownValuesArePinned)
-{
+TEST(PasswordScrambler, KnownValuesArePinned) {
     struct Row {
         const char* password;
         const char* hex;
@@ -18,7 +17,8 @@ TEST(PasswordScrambler, KnownValuesArePinned)
         {"0000000000", "9da3f284898bb193bead"},
         // longer than the key: no key step
         {"The quick brown fox jumps over the lazy dog, twice: 1234567",
-         "bcd0bac5f6d0b5b4a3a4d0a7a1839dd0bae5e997f6b3d09e84f7a8ac9889c9c5f6d0d9f5e997e2d0e4bca1e5fed091a185d09af5bf94d5d0a1a5f6"},
+         "bcd0bac5f6d0b5b4a3a4d0a7a1839dd0bae5e997f6b3d09e84f7a8ac9889c9c5f6d0d9f5e997e2d0e4bca1e5fed091a185d"
+         "09af5bf94d5d0a1a5f6"},
     };
     const PasswordScrambler s;
     for (const Row& r : rows) {
@@ -28,8 +28,7 @@ TEST(PasswordScrambler, KnownValuesArePinned)
     }
 }
 
-TEST(PasswordScrambler, EveryPrintablePasswordComesBack)
-{
+TEST(PasswordScrambler, EveryPrintablePasswordComesBack) {
     const PasswordScrambler s;
     QString all;
     for (char16_t c = 1; c <= 126; ++c) all.append(QChar(c));
@@ -45,10 +44,10 @@ TEST(PasswordScrambler, EveryPrintablePasswordComesBack)
     EXPECT_TRUE(s.Decode(QByteArray()).isEmpty());
 }
 
-TEST(PasswordScrambler, CharactersBeyondCode126DoNotComeBack)
-{
+TEST(PasswordScrambler, CharactersBeyondCode126DoNotComeBack) {
     const PasswordScrambler s;
-    for (const QString& p : {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"\u0141odz"), QStringLiteral(u"\u20ac5")})
+    for (const QString& p :
+         {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"\u0141odz"), QStringLiteral(u"\u20ac5")})
         EXPECT_NE(s.Decode(s.Encode(p)), p) << p.toStdString();
 }
 

@@ -19,21 +19,18 @@ using namespace platform::win;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& data)
-{
+void writeAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(data), data.size());
 }
 
-QByteArray randomBytes(qint64 n, quint32 seed)
-{
+QByteArray randomBytes(qint64 n, quint32 seed) {
     QRandomGenerator gen(seed);
     QByteArray b((n + 3) / 4 * 4, Qt::Uninitialized);
     gen.fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
@@ -41,8 +38,8 @@ QByteArray randomBytes(qint64 n, quint32 seed)
     return b;
 }
 
-int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr, const QString& workDir = {})
-{
+int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+            const QString& workDir = {}) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
@@ -56,8 +53,7 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out = n
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-LRESULT sendRecord(HWND hwnd, ULONG_PTR code, const QByteArray& bytes)
-{
+LRESULT sendRecord(HWND hwnd, ULONG_PTR code, const QByteArray& bytes) {
     COPYDATASTRUCT cds;
     cds.dwData = code;
     cds.cbData = DWORD(bytes.size());
@@ -67,16 +63,14 @@ LRESULT sendRecord(HWND hwnd, ULONG_PTR code, const QByteArray& bytes)
 
 class ZipArchiverProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         target = dir.path() + QStringLiteral("/target");
         QDir().mkpath(target);
         startArchiver(archiver);
         ASSERT_NE(hwnd, 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hwnd != 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         if (archiver.state() != QProcess::NotRunning && !archiver.waitForFinished(10000)) {
             archiver.kill();
@@ -85,14 +79,13 @@ protected:
     }
 
     // The program folder: as the environment names it, else build/bin beside the test folder.
-    static QString program()
-    {
-        const QString folder = qEnvironmentVariable("TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    static QString program() {
+        const QString folder = qEnvironmentVariable(
+            "TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
         return folder + QStringLiteral("/TavrinZipCompression");
     }
 
-    void startArchiver(QProcess& p)
-    {
+    void startArchiver(QProcess& p) {
         p.start(program(), {});
         ASSERT_TRUE(p.waitForStarted(10000));
         QElapsedTimer t;
@@ -104,29 +97,29 @@ protected:
         }
     }
 
-    QString file(const QString& name, const QByteArray& content)
-    {
+    QString file(const QString& name, const QByteArray& content) {
         const QString p = dir.path() + QLatin1Char('/') + name;
         writeAll(p, content);
         return p;
     }
 
     LRESULT add(const QString& source, const QString& entry, const QString& zipName = QStringLiteral("mail"),
-                const QString& password = {}, const QString& format = {})
-    {
+                const QString& password = {}, const QString& format = {}) {
         QByteArray b;
-        EXPECT_TRUE(WriteZipAddRequest(ST_ZIP_ADD_REQUEST{target, zipName, source, entry, password, QStringLiteral("tok"), format}, b));
+        EXPECT_TRUE(WriteZipAddRequest(
+            ST_ZIP_ADD_REQUEST{target, zipName, source, entry, password, QStringLiteral("tok"), format}, b));
         return sendRecord(hwnd, ZIP_REQUEST_ADD, b);
     }
 
-    LRESULT extract(const QString& folder, const QString& zip, const QString& entry)
-    {
+    LRESULT extract(const QString& folder, const QString& zip, const QString& entry) {
         QByteArray b;
         EXPECT_TRUE(WriteZipExtractRequest(ST_ZIP_EXTRACT_REQUEST{folder, zip, entry}, b));
         return sendRecord(hwnd, ZIP_REQUEST_EXTRACT, b);
     }
 
-    QString zip(const QString& name = QStringLiteral("mail")) const { return target + QLatin1Char('/') + name + QStringLiteral(".zip"); }
+    QString zip(const QString& name = QStringLiteral("mail")) const {
+        return target + QLatin1Char('/') + name + QStringLiteral(".zip");
+    }
 
     QTemporaryDir dir;
     QString target;
@@ -134,15 +127,13 @@ protected:
     HWND hwnd = 0;
 };
 
-TEST_F(ZipArchiverProgram, WindowIsFoundByCaptionAndNeverShown)
-{
+TEST_F(ZipArchiverProgram, WindowIsFoundByCaptionAndNeverShown) {
     EXPECT_EQ(GetWindowTextW(hwnd), CAPTION_ZIP_COMPRESSION);
     ShowWindow(hwnd, 5);
     EXPECT_FALSE(IsWindowVisible(hwnd));
 }
 
-TEST_F(ZipArchiverProgram, AddsNumbersAndExtractsOverRequests)
-{
+TEST_F(ZipArchiverProgram, AddsNumbersAndExtractsOverRequests) {
     const QByteArray report = QByteArray("quarterly report\n").repeated(4000);
     const QByteArray scan = randomBytes(300000, 1);
     const QString reportFile = file(QStringLiteral("report.tmp"), report);
@@ -154,14 +145,34 @@ TEST_F(ZipArchiverProgram, AddsNumbersAndExtractsOverRequests)
         LRESULT reply;
     };
     const Step steps[] = {
-        {"givenName", reportFile, QStringLiteral("report.pdf"), QStringLiteral("mail"), QStringLiteral("pw1"), {}, 2050},
-        {"numbered", scanFile, QStringLiteral("Report.pdf"), QStringLiteral("mail"), QStringLiteral("pw1"), {}, 1},
-        {"numberedAgain", reportFile, QStringLiteral("report.pdf"), QStringLiteral("mail"), QStringLiteral("pw1"), QStringLiteral("_%d"), 1},
-        {"numberedThird", reportFile, QStringLiteral("report.pdf"), QStringLiteral("mail"), QStringLiteral("pw1"), {}, 2},
+        {"givenName",
+         reportFile,
+         QStringLiteral("report.pdf"),
+         QStringLiteral("mail"),
+         QStringLiteral("pw1"),
+         {},
+         2050},
+        {"numbered",
+         scanFile,
+         QStringLiteral("Report.pdf"),
+         QStringLiteral("mail"),
+         QStringLiteral("pw1"),
+         {},
+         1},
+        {"numberedAgain", reportFile, QStringLiteral("report.pdf"), QStringLiteral("mail"),
+         QStringLiteral("pw1"), QStringLiteral("_%d"), 1},
+        {"numberedThird",
+         reportFile,
+         QStringLiteral("report.pdf"),
+         QStringLiteral("mail"),
+         QStringLiteral("pw1"),
+         {},
+         2},
         {"archivePerEntry", scanFile, QStringLiteral("scan.jpg"), QString(), QStringLiteral("pw2"), {}, 2050},
         {"noPassword", scanFile, QStringLiteral("open.bin"), QStringLiteral("mail"), QString(), {}, 2050},
     };
-    for (const Step& s : steps) EXPECT_EQ(add(s.source, s.entry, s.zipName, s.password, s.format), s.reply) << s.label;
+    for (const Step& s : steps)
+        EXPECT_EQ(add(s.source, s.entry, s.zipName, s.password, s.format), s.reply) << s.label;
 
     const QString out = dir.path() + QStringLiteral("/out");
     struct Fetch {
@@ -191,24 +202,35 @@ TEST_F(ZipArchiverProgram, AddsNumbersAndExtractsOverRequests)
 
     // Other tools open what the archiver wrote, with the same password.
     QByteArray log;
-    EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw1"), zip(), QStringLiteral("report*")}, &log), 0) << log.constData();
+    EXPECT_EQ(runTool(QStringLiteral("unzip"),
+                      {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw1"), zip(),
+                       QStringLiteral("report*")},
+                      &log),
+              0)
+        << log.constData();
     const char* script = R"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 print(sorted((i.filename, len(z.read(i, pwd=sys.argv[2].encode()))) for i in z.infolist()))
 )";
-    EXPECT_EQ(runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), zip(QStringLiteral("scan")), QStringLiteral("pw2")}, &log), 0);
+    EXPECT_EQ(runTool(QStringLiteral("python3"),
+                      {QStringLiteral("-c"), QString::fromLatin1(script), zip(QStringLiteral("scan")),
+                       QStringLiteral("pw2")},
+                      &log),
+              0);
     EXPECT_EQ(log, QByteArray("[('scan.jpg', 300000)]\n"));
 }
 
-TEST_F(ZipArchiverProgram, ExtractsWhatInfoZipWrote)
-{
+TEST_F(ZipArchiverProgram, ExtractsWhatInfoZipWrote) {
     const QString src = dir.path() + QStringLiteral("/zipsrc");
     QDir().mkpath(src + QStringLiteral("/sub"));
     writeAll(src + QStringLiteral("/letter.txt"), QByteArray("Dear customer,\n").repeated(1000));
     writeAll(src + QStringLiteral("/sub/data.bin"), randomBytes(100000, 2));
     const QString archive = dir.path() + QStringLiteral("/infozip.zip");
-    ASSERT_EQ(runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, nullptr, src), 0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("zip"),
+                {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, nullptr, src),
+        0);
     const QString out = dir.path() + QStringLiteral("/out");
     EXPECT_EQ(extract(out, archive, QStringLiteral("letter.txt")), 1);
     EXPECT_EQ(extract(out, archive, QStringLiteral("sub/data.bin")), 1);
@@ -216,11 +238,12 @@ TEST_F(ZipArchiverProgram, ExtractsWhatInfoZipWrote)
     EXPECT_EQ(readAll(out + QStringLiteral("/sub/data.bin")), readAll(src + QStringLiteral("/sub/data.bin")));
 }
 
-TEST_F(ZipArchiverProgram, RefusedRequestsAnswerZeroAndTouchNothing)
-{
+TEST_F(ZipArchiverProgram, RefusedRequestsAnswerZeroAndTouchNothing) {
     const QString source = file(QStringLiteral("a.tmp"), "content");
     QByteArray good;
-    ASSERT_TRUE(WriteZipAddRequest(ST_ZIP_ADD_REQUEST{target, QStringLiteral("mail"), source, QStringLiteral("a.txt"), {}, {}, {}}, good));
+    ASSERT_TRUE(WriteZipAddRequest(
+        ST_ZIP_ADD_REQUEST{target, QStringLiteral("mail"), source, QStringLiteral("a.txt"), {}, {}, {}},
+        good));
     QByteArray unterminated = good;
     for (int i = 0; i < 255; ++i) unterminated[1530 + 2 * i] = 'x';
 
@@ -240,17 +263,19 @@ TEST_F(ZipArchiverProgram, RefusedRequestsAnswerZeroAndTouchNothing)
         {"parentEntry", source, QStringLiteral("..\\a.txt"), QStringLiteral("mail"), {}},
         {"parentZipName", source, QStringLiteral("a.txt"), QStringLiteral("../mail"), {}},
         {"absoluteZipName", source, QStringLiteral("a.txt"), dir.path() + QStringLiteral("/mail"), {}},
-        {"unrecoverablePassword", source, QStringLiteral("a.txt"), QStringLiteral("mail"), QStringLiteral(u"pass\u00e9")},
+        {"unrecoverablePassword", source, QStringLiteral("a.txt"), QStringLiteral("mail"),
+         QStringLiteral(u"pass\u00e9")},
     };
     for (const Row& r : rows) EXPECT_EQ(add(r.source, r.entry, r.zipName, r.password), 0) << r.label;
     EXPECT_EQ(extract(dir.path() + QStringLiteral("/out"), zip(), QStringLiteral("../a.txt")), 0);
     EXPECT_TRUE(QDir(target).isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{QStringLiteral("a.tmp"), QStringLiteral("target")}));
-    EXPECT_EQ(sendRecord(hwnd, ZIP_REQUEST_ADD, good), ZIP_REPLY_ADDED_AS_GIVEN) << "the archiver still serves";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{QStringLiteral("a.tmp"), QStringLiteral("target")}));
+    EXPECT_EQ(sendRecord(hwnd, ZIP_REQUEST_ADD, good), ZIP_REPLY_ADDED_AS_GIVEN)
+        << "the archiver still serves";
 }
 
-TEST_F(ZipArchiverProgram, SecondInstanceEndsAtOnceAndTheFirstKeepsServing)
-{
+TEST_F(ZipArchiverProgram, SecondInstanceEndsAtOnceAndTheFirstKeepsServing) {
     QProcess second;
     second.start(program(), {});
     ASSERT_TRUE(second.waitForStarted(10000));
@@ -261,21 +286,25 @@ TEST_F(ZipArchiverProgram, SecondInstanceEndsAtOnceAndTheFirstKeepsServing)
     EXPECT_EQ(add(file(QStringLiteral("a.tmp"), "x"), QStringLiteral("a.txt")), ZIP_REPLY_ADDED_AS_GIVEN);
 }
 
-TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry)
-{
+TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry) {
     QList<QByteArray> contents;
     for (int i = 0; i < 4; ++i) {
         contents << randomBytes(3 << 20, quint32(10 + i));
-        ASSERT_EQ(add(file(QStringLiteral("old%1.tmp").arg(i), contents.last()), QStringLiteral("old%1.bin").arg(i),
-                      QStringLiteral("mail"), QStringLiteral("secret")),
+        ASSERT_EQ(add(file(QStringLiteral("old%1.tmp").arg(i), contents.last()),
+                      QStringLiteral("old%1.bin").arg(i), QStringLiteral("mail"), QStringLiteral("secret")),
                   ZIP_REPLY_ADDED_AS_GIVEN);
     }
     const QString big = file(QStringLiteral("big.tmp"), randomBytes(64 << 20, 99));
     const HWND target = hwnd;
     std::future<LRESULT> reply = std::async(std::launch::async, [&] {
         QByteArray b;
-        WriteZipAddRequest(ST_ZIP_ADD_REQUEST{this->target, QStringLiteral("mail"), big, QStringLiteral("big.bin"),
-                                              QStringLiteral("secret"), {}, {}},
+        WriteZipAddRequest(ST_ZIP_ADD_REQUEST{this->target,
+                                              QStringLiteral("mail"),
+                                              big,
+                                              QStringLiteral("big.bin"),
+                                              QStringLiteral("secret"),
+                                              {},
+                                              {}},
                            b);
         return sendRecord(target, ZIP_REQUEST_ADD, b);
     });
@@ -297,10 +326,14 @@ TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry)
         EXPECT_EQ(readAll(out + QStringLiteral("/old%1.bin").arg(i)), contents[i]) << i;
     }
     EXPECT_EQ(extract(out, zip(), QStringLiteral("big.bin")), 0);
-    EXPECT_EQ(add(file(QStringLiteral("after.tmp"), "after"), QStringLiteral("after.txt"), QStringLiteral("mail"), QStringLiteral("secret")),
+    EXPECT_EQ(add(file(QStringLiteral("after.tmp"), "after"), QStringLiteral("after.txt"),
+                  QStringLiteral("mail"), QStringLiteral("secret")),
               ZIP_REPLY_ADDED_AS_GIVEN);
     QByteArray log;
-    EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("secret"), zip()}, &log), 0) << log.constData();
+    EXPECT_EQ(runTool(QStringLiteral("unzip"),
+                      {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("secret"), zip()}, &log),
+              0)
+        << log.constData();
     EXPECT_LT(QFileInfo(zip()).size(), qint64(20) << 20) << "the killed add's space is reused";
 }
 

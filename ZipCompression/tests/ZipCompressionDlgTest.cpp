@@ -16,21 +16,18 @@ using platform::zip::ZipArchive;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& data)
-{
+void writeAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
 
-QStringList entryNames(const QString& archive)
-{
+QStringList entryNames(const QString& archive) {
     QStringList names;
     auto z = ZipArchive::open(archive);
     for (int i = 0; i < z->entryCount(); ++i) names << z->entry(i).name;
@@ -39,8 +36,7 @@ QStringList entryNames(const QString& archive)
 
 class ZipRequests : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         target = dir.path() + QStringLiteral("/target");
         QDir().mkpath(target);
         source = dir.path() + QStringLiteral("/source.bin");
@@ -48,26 +44,25 @@ protected:
     }
 
     ST_ZIP_ADD_REQUEST addRequest(const QString& entry, const QString& zipName = QStringLiteral("archive"),
-                                  const QString& format = {}, const QString& password = {}) const
-    {
+                                  const QString& format = {}, const QString& password = {}) const {
         return ST_ZIP_ADD_REQUEST{target, zipName, source, entry, password, QStringLiteral("token"), format};
     }
 
-    std::int32_t send(const ST_ZIP_ADD_REQUEST& r)
-    {
+    std::int32_t send(const ST_ZIP_ADD_REQUEST& r) {
         QByteArray b;
         EXPECT_TRUE(WriteZipAddRequest(r, b));
         return dlg.OnCopyData(ZIP_REQUEST_ADD, b);
     }
 
-    std::int32_t extract(const QString& folder, const QString& zip, const QString& entry)
-    {
+    std::int32_t extract(const QString& folder, const QString& zip, const QString& entry) {
         QByteArray b;
         EXPECT_TRUE(WriteZipExtractRequest(ST_ZIP_EXTRACT_REQUEST{folder, zip, entry}, b));
         return dlg.OnCopyData(ZIP_REQUEST_EXTRACT, b);
     }
 
-    QString archive(const QString& name = QStringLiteral("archive")) const { return target + QLatin1Char('/') + name + QStringLiteral(".zip"); }
+    QString archive(const QString& name = QStringLiteral("archive")) const {
+        return target + QLatin1Char('/') + name + QStringLiteral(".zip");
+    }
 
     QTemporaryDir dir;
     QString target;
@@ -88,8 +83,7 @@ void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.label; }
 
 class ZipNumbering : public ZipRequests, public ::testing::WithParamInterface<NumberingCase> {};
 
-TEST_P(ZipNumbering, TakenNamesAreNumberedIgnoringCase)
-{
+TEST_P(ZipNumbering, TakenNamesAreNumberedIgnoringCase) {
     const NumberingCase& c = GetParam();
     QList<std::int32_t> replies;
     for (const QString& name : c.sent) replies << send(addRequest(name, QStringLiteral("archive"), c.format));
@@ -109,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"leadingDot", {}, {".profile", ".profile"}, {2050, 1}, {".profile", ".profile01"}},
         NumberingCase{"noDot", {}, {"notes", "notes"}, {2050, 1}, {"notes", "notes01"}},
         NumberingCase{"lastDotOnly", {}, {"a.tar.gz", "a.tar.gz"}, {2050, 1}, {"a.tar.gz", "a.tar01.gz"}},
-        NumberingCase{"numberedNameTakenToo", {}, {"a01.txt", a, a}, {2050, 2050, 2}, {"a01.txt", a, "a02.txt"}},
+        NumberingCase{
+            "numberedNameTakenToo", {}, {"a01.txt", a, a}, {2050, 2050, 2}, {"a01.txt", a, "a02.txt"}},
         NumberingCase{"stringConversionRefused", "%s", {a, a}, {2050, 1}, {a, "a01.txt"}},
         NumberingCase{"writeConversionRefused", "%n", {a, a}, {2050, 1}, {a, "a01.txt"}},
         NumberingCase{"twoConversionsRefused", "%d%d", {a, a}, {2050, 1}, {a, "a01.txt"}},
@@ -118,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"separatorRefused", "/%d", {a, a}, {2050, 1}, {a, "a01.txt"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ZipRequests, NumberingGivesUpBeforeTheAddedAsGivenReply)
-{
+TEST_F(ZipRequests, NumberingGivesUpBeforeTheAddedAsGivenReply) {
     const QString zip = archive();
     const char* make = R"(
 import sys, zipfile
@@ -129,7 +123,8 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         z.writestr("a%d.txt" % n, "")
 )";
     QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(make), zip, QStringLiteral("2049")});
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"), QString::fromLatin1(make), zip, QStringLiteral("2049")});
     ASSERT_TRUE(py.waitForFinished(60000));
     ASSERT_EQ(py.exitCode(), 0);
     const QByteArray before = readAll(zip);
@@ -138,8 +133,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     EXPECT_EQ(send(addRequest(a, QStringLiteral("archive"), QStringLiteral("%04d"))), 1);
 }
 
-TEST_F(ZipRequests, EmptyZipNameWritesOneArchivePerEntryAndNeverReplacesOne)
-{
+TEST_F(ZipRequests, EmptyZipNameWritesOneArchivePerEntryAndNeverReplacesOne) {
     EXPECT_EQ(send(addRequest(QStringLiteral("scan.pdf"), QString())), ZIP_REPLY_ADDED_AS_GIVEN);
     EXPECT_EQ(entryNames(archive(QStringLiteral("scan"))), QStringList{QStringLiteral("scan.pdf")});
     const QByteArray before = readAll(archive(QStringLiteral("scan")));
@@ -149,9 +143,9 @@ TEST_F(ZipRequests, EmptyZipNameWritesOneArchivePerEntryAndNeverReplacesOne)
     EXPECT_TRUE(QFile::exists(archive(QStringLiteral(".profile"))));
 }
 
-TEST_F(ZipRequests, PasswordEncryptsAndTravelsInTheComment)
-{
-    ASSERT_EQ(send(addRequest(QStringLiteral("secret.doc"), QStringLiteral("archive"), {}, QStringLiteral("Pa55 word!"))),
+TEST_F(ZipRequests, PasswordEncryptsAndTravelsInTheComment) {
+    ASSERT_EQ(send(addRequest(QStringLiteral("secret.doc"), QStringLiteral("archive"), {},
+                              QStringLiteral("Pa55 word!"))),
               ZIP_REPLY_ADDED_AS_GIVEN);
     ASSERT_EQ(send(addRequest(QStringLiteral("open.doc"))), ZIP_REPLY_ADDED_AS_GIVEN);
     {
@@ -167,11 +161,11 @@ TEST_F(ZipRequests, PasswordEncryptsAndTravelsInTheComment)
     EXPECT_EQ(extract(out, archive(), QStringLiteral("open.doc")), 1);
     EXPECT_EQ(readAll(out + QStringLiteral("/open.doc")), content);
     QFile::remove(out + QStringLiteral("/open.doc"));
-    EXPECT_EQ(extract(out + QLatin1Char('/'), archive(), QStringLiteral("open.doc")), 1) << "trailing separator";
+    EXPECT_EQ(extract(out + QLatin1Char('/'), archive(), QStringLiteral("open.doc")), 1)
+        << "trailing separator";
 }
 
-TEST_F(ZipRequests, RefusedAddsAnswerZeroAndTouchNothing)
-{
+TEST_F(ZipRequests, RefusedAddsAnswerZeroAndTouchNothing) {
     struct Row {
         const char* label;
         ST_ZIP_ADD_REQUEST request;
@@ -200,7 +194,8 @@ TEST_F(ZipRequests, RefusedAddsAnswerZeroAndTouchNothing)
          })},
         {"passwordBeyondCode126", with([](auto& r) { r.szPassword = QStringLiteral(u"caf\u00e9"); })},
         {"passwordWithoutWindows1252", with([](auto& r) { r.szPassword = QStringLiteral(u"\u0141odz"); })},
-        {"entryWithoutWindows1252", with([](auto& r) { r.szEntryName = QStringLiteral(u"\u0418\u043c\u044f.txt"); })},
+        {"entryWithoutWindows1252",
+         with([](auto& r) { r.szEntryName = QStringLiteral(u"\u0418\u043c\u044f.txt"); })},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(send(row.request), 0) << row.label;
@@ -210,14 +205,15 @@ TEST_F(ZipRequests, RefusedAddsAnswerZeroAndTouchNothing)
     EXPECT_EQ(readAll(source), content) << "the source is never changed";
 }
 
-TEST_F(ZipRequests, FailedAddLeavesAnExistingArchiveAsItWas)
-{
+TEST_F(ZipRequests, FailedAddLeavesAnExistingArchiveAsItWas) {
     ASSERT_EQ(send(addRequest(QStringLiteral("a.txt"))), ZIP_REPLY_ADDED_AS_GIVEN);
     const QByteArray before = readAll(archive());
     ST_ZIP_ADD_REQUEST missing = addRequest(QStringLiteral("b.txt"));
     missing.szSourceFile = dir.path() + QStringLiteral("/missing");
     EXPECT_EQ(send(missing), 0);
-    EXPECT_EQ(send(addRequest(QStringLiteral("b.txt"), QStringLiteral("archive"), {}, QStringLiteral(u"\u00e9"))), 0);
+    EXPECT_EQ(
+        send(addRequest(QStringLiteral("b.txt"), QStringLiteral("archive"), {}, QStringLiteral(u"\u00e9"))),
+        0);
     EXPECT_EQ(readAll(archive()), before);
 
     const QString notZip = archive(QStringLiteral("notzip"));
@@ -226,8 +222,7 @@ TEST_F(ZipRequests, FailedAddLeavesAnExistingArchiveAsItWas)
     EXPECT_EQ(readAll(notZip), QByteArray("plain text, no archive"));
 }
 
-TEST_F(ZipRequests, MalformedRecordsAndUnknownCodesAnswerZero)
-{
+TEST_F(ZipRequests, MalformedRecordsAndUnknownCodesAnswerZero) {
     QByteArray add;
     ASSERT_TRUE(WriteZipAddRequest(addRequest(QStringLiteral("a.txt")), add));
     EXPECT_EQ(dlg.OnCopyData(2, add), 0);
@@ -240,15 +235,15 @@ TEST_F(ZipRequests, MalformedRecordsAndUnknownCodesAnswerZero)
     EXPECT_EQ(dlg.OnCopyData(ZIP_REQUEST_ADD, add), ZIP_REPLY_ADDED_AS_GIVEN);
 
     QByteArray ex;
-    ASSERT_TRUE(WriteZipExtractRequest(ST_ZIP_EXTRACT_REQUEST{dir.path() + QStringLiteral("/out"), archive(), QStringLiteral("a.txt")}, ex));
+    ASSERT_TRUE(WriteZipExtractRequest(
+        ST_ZIP_EXTRACT_REQUEST{dir.path() + QStringLiteral("/out"), archive(), QStringLiteral("a.txt")}, ex));
     EXPECT_EQ(dlg.OnCopyData(ZIP_REQUEST_EXTRACT, ex.left(1559)), 0);
     EXPECT_EQ(dlg.OnCopyData(7, ex), 0);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/out")));
     EXPECT_EQ(dlg.OnCopyData(ZIP_REQUEST_EXTRACT, ex), 1);
 }
 
-TEST_F(ZipRequests, ExtractFindsTheExactNameOnly)
-{
+TEST_F(ZipRequests, ExtractFindsTheExactNameOnly) {
     ASSERT_EQ(send(addRequest(QStringLiteral("a.txt"), QStringLiteral("archive"), {}, QStringLiteral("pw"))),
               ZIP_REPLY_ADDED_AS_GIVEN);
     const QString out = dir.path() + QStringLiteral("/out");
@@ -274,8 +269,7 @@ TEST_F(ZipRequests, ExtractFindsTheExactNameOnly)
     EXPECT_EQ(readAll(out + QStringLiteral("/a.txt")), content) << "an existing file is replaced";
 }
 
-TEST_F(ZipRequests, EncryptedEntryWithoutOurCommentCannotBeExtracted)
-{
+TEST_F(ZipRequests, EncryptedEntryWithoutOurCommentCannotBeExtracted) {
     {
         auto z = ZipArchive::create(archive());
         z->setPassword(QStringLiteral("pw"));

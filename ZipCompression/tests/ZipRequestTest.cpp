@@ -6,25 +6,24 @@
 
 namespace {
 
-QString fieldAt(const QByteArray& b, int byteOffset)
-{
+QString fieldAt(const QByteArray& b, int byteOffset) {
     QString s;
     for (int i = byteOffset; qFromLittleEndian<quint16>(b.constData() + i) != 0; i += 2)
         s.append(QChar(qFromLittleEndian<quint16>(b.constData() + i)));
     return s;
 }
 
-TEST(ZipRequest, AddRecordHasItsFieldsAtTheirOffsets)
-{
-    const ST_ZIP_ADD_REQUEST r{QStringLiteral("/target"), QStringLiteral("zip"), QStringLiteral("/tmp/src"),
-                               QStringLiteral(u"entry€.txt"), QStringLiteral("pw"), QStringLiteral("tok"),
+TEST(ZipRequest, AddRecordHasItsFieldsAtTheirOffsets) {
+    const ST_ZIP_ADD_REQUEST r{QStringLiteral("/target"),  QStringLiteral("zip"),
+                               QStringLiteral("/tmp/src"), QStringLiteral(u"entry€.txt"),
+                               QStringLiteral("pw"),       QStringLiteral("tok"),
                                QStringLiteral("%03d")};
     QByteArray b;
     ASSERT_TRUE(WriteZipAddRequest(r, b));
     ASSERT_EQ(b.size(), 3570);
     const int offsets[] = {0, 510, 1020, 1530, 2040, 2550, 3060};
-    const QString texts[] = {r.szTargetFolder, r.szZipName, r.szSourceFile, r.szEntryName,
-                             r.szPassword, r.szZipToken, r.szNumberFormat};
+    const QString texts[] = {r.szTargetFolder, r.szZipName,  r.szSourceFile,  r.szEntryName,
+                             r.szPassword,     r.szZipToken, r.szNumberFormat};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(fieldAt(b, offsets[i]), texts[i]) << i;
     ST_ZIP_ADD_REQUEST back;
     ASSERT_TRUE(ReadZipAddRequest(b, back));
@@ -32,9 +31,9 @@ TEST(ZipRequest, AddRecordHasItsFieldsAtTheirOffsets)
     EXPECT_EQ(back.szNumberFormat, r.szNumberFormat);
 }
 
-TEST(ZipRequest, ExtractRecordHasItsFieldsAtTheirOffsets)
-{
-    const ST_ZIP_EXTRACT_REQUEST r{QStringLiteral("/tmp/"), QStringLiteral("/t/a.zip"), QStringLiteral("a.txt")};
+TEST(ZipRequest, ExtractRecordHasItsFieldsAtTheirOffsets) {
+    const ST_ZIP_EXTRACT_REQUEST r{QStringLiteral("/tmp/"), QStringLiteral("/t/a.zip"),
+                                   QStringLiteral("a.txt")};
     QByteArray b;
     ASSERT_TRUE(WriteZipExtractRequest(r, b));
     ASSERT_EQ(b.size(), 1560);
@@ -43,8 +42,7 @@ TEST(ZipRequest, ExtractRecordHasItsFieldsAtTheirOffsets)
     EXPECT_EQ(fieldAt(b, 1040), r.szEntryName);
 }
 
-TEST(ZipRequest, LongestTextsFitAndLongerOnesAreRefused)
-{
+TEST(ZipRequest, LongestTextsFitAndLongerOnesAreRefused) {
     ST_ZIP_ADD_REQUEST add;
     add.szEntryName = QString(254, QLatin1Char('a'));
     QByteArray b;
@@ -64,8 +62,7 @@ TEST(ZipRequest, LongestTextsFitAndLongerOnesAreRefused)
     EXPECT_FALSE(WriteZipExtractRequest(ex, b));
 }
 
-TEST(ZipRequest, ShortRecordsAndFieldsWithoutTheirZeroAreRefused)
-{
+TEST(ZipRequest, ShortRecordsAndFieldsWithoutTheirZeroAreRefused) {
     QByteArray add;
     ASSERT_TRUE(WriteZipAddRequest(ST_ZIP_ADD_REQUEST{}, add));
     ST_ZIP_ADD_REQUEST r;

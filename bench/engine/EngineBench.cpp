@@ -20,8 +20,7 @@
 
 namespace {
 
-QStringList MessageFiles(const QString& folder)
-{
+QStringList MessageFiles(const QString& folder) {
     QStringList files;
     for (const char* sub : {"cur", "new"}) {
         QDirIterator it(folder + QLatin1Char('/') + QLatin1String(sub), QDir::Files);
@@ -30,8 +29,7 @@ QStringList MessageFiles(const QString& folder)
     return files;
 }
 
-qint64 Bytes(const QStringList& files)
-{
+qint64 Bytes(const QStringList& files) {
     qint64 total = 0;
     for (const QString& f : files) total += QFileInfo(f).size();
     return total;
@@ -41,8 +39,7 @@ double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -62,7 +59,8 @@ int main(int argc, char** argv)
     QDir().mkpath(store);
     QElapsedTimer timer;
     timer.start();
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), corpus, store + QStringLiteral("/Inbox")}) != 0) {
+    if (QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("-r"), corpus, store + QStringLiteral("/Inbox")}) != 0) {
         err << "cp failed\n";
         return 1;
     }
@@ -76,7 +74,8 @@ int main(int argc, char** argv)
         int n = 0;
         for (const QString& f : files) {
             const QString dir = ripOut + QLatin1Char('/') + QString::number(n++);
-            QProcess::execute(QStringLiteral("ripmime"), {QStringLiteral("-i"), f, QStringLiteral("-d"), dir});
+            QProcess::execute(QStringLiteral("ripmime"),
+                              {QStringLiteral("-i"), f, QStringLiteral("-d"), dir});
         }
         ripmimeSeconds = Seconds(timer);
     }
@@ -90,7 +89,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString storeId =
-        platform::mailstore::Store::open(profile.stores.front(), platform::mailstore::Profile::defaultPath())->entryId();
+        platform::mailstore::Store::open(profile.stores.front(), platform::mailstore::Profile::defaultPath())
+            ->entryId();
 
     ST_RULE_INFO rule;
     rule.generalPage.ruleName = QStringLiteral("Bench");
@@ -130,9 +130,10 @@ int main(int argc, char** argv)
     out << "rule (save and link): " << ruleSeconds << " s (" << files.size() / ruleSeconds << " messages/s, "
         << mb / ruleSeconds << " MB/s)\n";
     if (ripmimeSeconds >= 0)
-        out << "ripmime per message: " << ripmimeSeconds << " s (" << files.size() / ripmimeSeconds << " messages/s, "
-            << mb / ripmimeSeconds << " MB/s; rule is " << ripmimeSeconds / ruleSeconds << " times as fast)\n";
-    out << "cp -r: " << copySeconds << " s (" << mb / copySeconds << " MB/s; rule takes " << ruleSeconds / copySeconds
-        << " times as long)\n";
+        out << "ripmime per message: " << ripmimeSeconds << " s (" << files.size() / ripmimeSeconds
+            << " messages/s, " << mb / ripmimeSeconds << " MB/s; rule is " << ripmimeSeconds / ruleSeconds
+            << " times as fast)\n";
+    out << "cp -r: " << copySeconds << " s (" << mb / copySeconds << " MB/s; rule takes "
+        << ruleSeconds / copySeconds << " times as long)\n";
     return 0;
 }

@@ -13,8 +13,7 @@
 
 using namespace platform::mailstore;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (app.arguments().size() < 2) {
@@ -57,8 +56,8 @@ int main(int argc, char** argv)
             QElapsedTimer step;
             step.start();
             auto message = folder->openMessage(unique);
-            headerChars += message->subject().size() + message->senderName().size() + message->senderAddress().size()
-                           + message->rawHeaders().size();
+            headerChars += message->subject().size() + message->senderName().size() +
+                           message->senderAddress().size() + message->rawHeaders().size();
             headerChars += message->receivedTime().isValid() ? 1 : 0;
             for (const Recipient& r : message->recipients()) headerChars += r.name.size() + r.address.size();
             const int count = message->attachmentCount();
@@ -71,8 +70,10 @@ int main(int argc, char** argv)
             step.restart();
             for (int i = 0; i < count; ++i) {
                 // The mail's own names never choose the folder the files go to.
-                const QString name = message->attachment(i)->fileName().replace(QLatin1Char('/'), QLatin1Char('_'));
-                message->attachment(i)->saveAsFile(QStringLiteral("%1/%2-%3-%4").arg(target).arg(n).arg(i).arg(name));
+                const QString name =
+                    message->attachment(i)->fileName().replace(QLatin1Char('/'), QLatin1Char('_'));
+                message->attachment(i)->saveAsFile(
+                    QStringLiteral("%1/%2-%3-%4").arg(target).arg(n).arg(i).arg(name));
             }
             saveSeconds += double(step.nsecsElapsed()) / 1e9;
             attachments += count;
@@ -86,10 +87,12 @@ int main(int argc, char** argv)
         out << "attachment bytes saved: " << double(savedBytes) / 1e6 << " MB\n";
         out << "read files once: " << readSeconds << " s (" << mb / readSeconds << " MB/s)\n";
         out << "list folder: " << listSeconds << " s\n";
-        out << "open, headers and attachment lists: " << headerSeconds << " s (" << n / headerSeconds << " messages/s, "
-            << mb / headerSeconds << " MB/s)\n";
-        out << "save every attachment: " << saveSeconds << " s (" << double(savedBytes) / 1e6 / saveSeconds << " MB/s)\n";
-        out << "total: " << totalSeconds << " s (" << n / totalSeconds << " messages/s, " << mb / totalSeconds << " MB/s)\n";
+        out << "open, headers and attachment lists: " << headerSeconds << " s (" << n / headerSeconds
+            << " messages/s, " << mb / headerSeconds << " MB/s)\n";
+        out << "save every attachment: " << saveSeconds << " s (" << double(savedBytes) / 1e6 / saveSeconds
+            << " MB/s)\n";
+        out << "total: " << totalSeconds << " s (" << n / totalSeconds << " messages/s, " << mb / totalSeconds
+            << " MB/s)\n";
         out << "checksum: " << headerChars << "\n";
     } catch (const MailError& e) {
         QTextStream(stderr) << "tavrin_bench_mailstore: " << e.message() << "\n";

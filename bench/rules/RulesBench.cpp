@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 #include "common/rules/RuleDatabase.h"
@@ -12,8 +11,7 @@
 
 namespace {
 
-ST_RULE_INFO sampleRule(int n)
-{
+ST_RULE_INFO sampleRule(int n) {
     ST_RULE_INFO r;
     r.generalPage.ruleName = QStringLiteral("Rule %1").arg(n);
     r.generalPage.automaticProcessing = 1;
@@ -27,8 +25,8 @@ ST_RULE_INFO sampleRule(int n)
     r.targetPage.subFolderVariables = {QStringLiteral("Sender Name"), QStringLiteral("Message Date")};
     r.fileRenamingPage.renamingMode = 1;
     r.fileRenamingPage.nameVariables = {QStringLiteral("File Name")};
-    r.archivePage = {1, QStringLiteral("Message Date"), QStringLiteral("secret"), 5, QStringLiteral("<*.zip>"),
-                     QStringLiteral("dd/mm/yyyy")};
+    r.archivePage = {1, QStringLiteral("Message Date"), QStringLiteral("secret"),
+                     5, QStringLiteral("<*.zip>"),      QStringLiteral("dd/mm/yyyy")};
     r.filterPage.filterFlags = 0x67;
     r.filterPage.subjects = QStringLiteral("Invoice<orb>Order");
     r.filterPage.senders = QStringLiteral("a@example.org<orb>b@example.org");
@@ -45,8 +43,7 @@ ST_RULE_INFO sampleRule(int n)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     QTemporaryDir dir;

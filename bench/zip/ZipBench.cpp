@@ -23,20 +23,19 @@ namespace {
 const QString kPassword = QStringLiteral("bench-Pa55");
 
 // Half incompressible, half text, like a mix of scans and documents.
-QByteArray content(qint64 size, quint32 seed)
-{
+QByteArray content(qint64 size, quint32 seed) {
     QRandomGenerator gen(seed);
     QByteArray b((size / 2 + 3) / 4 * 4, Qt::Uninitialized);
     gen.fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
     b.truncate(size / 2);
-    const QByteArray line = QByteArrayLiteral("Invoice %1 for the attachment rule, folder Inbox\\Invoices, total due.\n");
+    const QByteArray line =
+        QByteArrayLiteral("Invoice %1 for the attachment rule, folder Inbox\\Invoices, total due.\n");
     while (b.size() < size) b += QByteArray(line).replace("%1", QByteArray::number(gen.bounded(100000)));
     b.truncate(size);
     return b;
 }
 
-bool runZip(const QStringList& args, const QString& workDir)
-{
+bool runZip(const QStringList& args, const QString& workDir) {
     QProcess p;
     p.setWorkingDirectory(workDir);
     p.start(QStringLiteral("zip"), args);
@@ -45,8 +44,7 @@ bool runZip(const QStringList& args, const QString& workDir)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QTemporaryDir dir;
     // A private runtime folder: the benchmark's archiver never meets the user's own.
     qputenv("TAVRIN_RUNTIME_DIR", QFile::encodeName(dir.path() + QStringLiteral("/run")));
@@ -66,7 +64,8 @@ int main(int argc, char** argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(content(size, quint32(i))) != size) return 1;
     }
 
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TavrinZipCompression");
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TavrinZipCompression");
     QProcess archiver;
     archiver.start(program, {});
     HWND hwnd = 0;
@@ -85,9 +84,10 @@ int main(int argc, char** argv)
     t.start();
     for (const QString& name : names) {
         QByteArray record;
-        WriteZipAddRequest(ST_ZIP_ADD_REQUEST{out, QStringLiteral("archiver"), src + QLatin1Char('/') + name, name,
-                                              kPassword, {}, {}},
-                           record);
+        WriteZipAddRequest(
+            ST_ZIP_ADD_REQUEST{
+                out, QStringLiteral("archiver"), src + QLatin1Char('/') + name, name, kPassword, {}, {}},
+            record);
         COPYDATASTRUCT cds;
         cds.dwData = ZIP_REQUEST_ADD;
         cds.cbData = DWORD(record.size());
@@ -102,13 +102,18 @@ int main(int argc, char** argv)
     archiver.waitForFinished(10000);
 
     t.restart();
-    if (!runZip(QStringList{QStringLiteral("-q"), QStringLiteral("-P"), kPassword, out + QStringLiteral("/one-call.zip")} + names, src))
+    if (!runZip(QStringList{QStringLiteral("-q"), QStringLiteral("-P"), kPassword,
+                            out + QStringLiteral("/one-call.zip")} +
+                    names,
+                src))
         return 1;
     const double oneCallMs = double(t.nsecsElapsed()) / 1e6;
 
     t.restart();
     for (const QString& name : names)
-        if (!runZip({QStringLiteral("-q"), QStringLiteral("-P"), kPassword, out + QStringLiteral("/per-file.zip"), name}, src))
+        if (!runZip({QStringLiteral("-q"), QStringLiteral("-P"), kPassword,
+                     out + QStringLiteral("/per-file.zip"), name},
+                    src))
             return 1;
     const double perFileMs = double(t.nsecsElapsed()) / 1e6;
 

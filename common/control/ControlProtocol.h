@@ -3,10 +3,10 @@
 // programs, the codes the hand-over file carries and the single-instance mutex names.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QString>
 #include <cstdint>
+
+#include "platform/win/WinTypes.h"
 
 inline const QString PRODUCT_TITLE = QStringLiteral("Tavrin for Attachment Management");
 

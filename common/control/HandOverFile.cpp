@@ -1,21 +1,19 @@
 #include "common/control/HandOverFile.h"
 
-#include "platform/win/BinaryRecord.h"
-#include "platform/win/Folders.h"
-
 #include <QFile>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/win/BinaryRecord.h"
+#include "platform/win/Folders.h"
 
 using platform::win::BinaryReader;
 using platform::win::BinaryWriter;
 
 namespace {
 
-QString trimTrailingBlanks(QString s)
-{
+QString trimTrailingBlanks(QString s) {
     qsizetype end = s.size();
     while (end > 0 && s.at(end - 1).isSpace()) --end;
     s.truncate(end);
@@ -23,8 +21,7 @@ QString trimTrailingBlanks(QString s)
 }
 
 // One 32-bit field: replaced only when the bytes hold all of it.
-bool readField(BinaryReader& r, std::int32_t& field)
-{
+bool readField(BinaryReader& r, std::int32_t& field) {
     std::int32_t v = 0;
     if (!r.readI32(v)) return false;
     field = v;
@@ -33,8 +30,7 @@ bool readField(BinaryReader& r, std::int32_t& field)
 
 // A text of `length` characters with its zero. False when the bytes ended inside it or the
 // length cannot be trusted; `text` then holds what was there.
-bool readText(BinaryReader& r, std::int32_t length, QString& text)
-{
+bool readText(BinaryReader& r, std::int32_t length, QString& text) {
     text.clear();
     if (length == 0) return true;
     if (length < 0) return false;
@@ -47,8 +43,7 @@ bool readText(BinaryReader& r, std::int32_t length, QString& text)
     return available == wanted;
 }
 
-bool writeFile(const QByteArray& bytes)
-{
+bool writeFile(const QByteArray& bytes) {
     const QString path = GetHandOverFilePath();
     if (path.isEmpty()) return false;
     // Written beside and renamed into place, so a reader never meets half a file.
@@ -61,8 +56,7 @@ bool writeFile(const QByteArray& bytes)
     return f.commit();
 }
 
-bool readFile(QByteArray& bytes)
-{
+bool readFile(QByteArray& bytes) {
     const QString path = GetHandOverFilePath();
     if (path.isEmpty()) return false;
     QFile f(path);
@@ -75,30 +69,26 @@ bool readFile(QByteArray& bytes)
 
 }  // namespace
 
-QByteArray ST_RULE_ID_NOTICE::toBytes() const
-{
+QByteArray ST_RULE_ID_NOTICE::toBytes() const {
     BinaryWriter w;
     w.writeI32(ruleId);
     w.writeBytes(QByteArray(16, '\0'));
     return w.take();
 }
 
-bool ST_RULE_ID_NOTICE::fromBytes(const void* data, platform::win::DWORD size, ST_RULE_ID_NOTICE& notice)
-{
+bool ST_RULE_ID_NOTICE::fromBytes(const void* data, platform::win::DWORD size, ST_RULE_ID_NOTICE& notice) {
     if (data == nullptr || size < 4) return false;
     const QByteArray bytes(static_cast<const char*>(data), 4);
     BinaryReader r(bytes);
     return r.readI32(notice.ruleId);
 }
 
-QString GetHandOverFilePath()
-{
+QString GetHandOverFilePath() {
     const QString tmp = platform::win::GetTempPath();
     return tmp.isEmpty() ? QString() : tmp + QStringLiteral("TavrinRuleIDs.txt");
 }
 
-QByteArray BuildRunHandOver(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds)
-{
+QByteArray BuildRunHandOver(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds) {
     BinaryWriter w;
     w.writeI32(options.ownerWindow);
     w.writeI32(options.messageScope);
@@ -109,8 +99,8 @@ QByteArray BuildRunHandOver(const ST_RUN_OPTIONS& options, const QList<std::int3
     return w.take();
 }
 
-QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header, const QList<ST_HANDOVER_FOLDER>& folders)
-{
+QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header,
+                                const QList<ST_HANDOVER_FOLDER>& folders) {
     BinaryWriter w;
     w.writeI32(header.restoreKind);
     w.writeI32(header.ownerWindow);
@@ -128,18 +118,16 @@ QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header, const 
     return w.take();
 }
 
-bool WriteRunHandOverFile(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds)
-{
+bool WriteRunHandOverFile(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds) {
     return writeFile(BuildRunHandOver(options, ruleIds));
 }
 
-bool WriteRestoreHandOverFile(const ST_RESTORE_HANDOVER_HEADER& header, const QList<ST_HANDOVER_FOLDER>& folders)
-{
+bool WriteRestoreHandOverFile(const ST_RESTORE_HANDOVER_HEADER& header,
+                              const QList<ST_HANDOVER_FOLDER>& folders) {
     return writeFile(BuildRestoreHandOver(header, folders));
 }
 
-void ParseRunHandOver(const QByteArray& bytes, ST_RUN_OPTIONS& options, QList<std::int32_t>& ruleIds)
-{
+void ParseRunHandOver(const QByteArray& bytes, ST_RUN_OPTIONS& options, QList<std::int32_t>& ruleIds) {
     BinaryReader r(bytes);
     readField(r, options.ownerWindow);
     readField(r, options.messageScope);
@@ -154,8 +142,8 @@ void ParseRunHandOver(const QByteArray& bytes, ST_RUN_OPTIONS& options, QList<st
     }
 }
 
-void ParseRestoreHandOver(const QByteArray& bytes, ST_RESTORE_HANDOVER_HEADER& header, QList<ST_HANDOVER_FOLDER>& folders)
-{
+void ParseRestoreHandOver(const QByteArray& bytes, ST_RESTORE_HANDOVER_HEADER& header,
+                          QList<ST_HANDOVER_FOLDER>& folders) {
     BinaryReader r(bytes);
     readField(r, header.restoreKind);
     readField(r, header.ownerWindow);
@@ -166,21 +154,20 @@ void ParseRestoreHandOver(const QByteArray& bytes, ST_RESTORE_HANDOVER_HEADER& h
         for (std::int32_t& l : lengths) complete = complete && r.readI32(l);
         QString texts[3];
         for (int t = 0; t < 3 && complete; ++t) complete = readText(r, lengths[t], texts[t]);
-        folders.append(ST_HANDOVER_FOLDER{trimTrailingBlanks(texts[0]), trimTrailingBlanks(texts[1]), texts[2]});
+        folders.append(
+            ST_HANDOVER_FOLDER{trimTrailingBlanks(texts[0]), trimTrailingBlanks(texts[1]), texts[2]});
         if (!complete) break;
     }
 }
 
-bool ReadRunHandOverFile(ST_RUN_OPTIONS& options, QList<std::int32_t>& ruleIds)
-{
+bool ReadRunHandOverFile(ST_RUN_OPTIONS& options, QList<std::int32_t>& ruleIds) {
     QByteArray bytes;
     if (!readFile(bytes)) return false;
     ParseRunHandOver(bytes, options, ruleIds);
     return true;
 }
 
-bool ReadRestoreHandOverFile(ST_RESTORE_HANDOVER_HEADER& header, QList<ST_HANDOVER_FOLDER>& folders)
-{
+bool ReadRestoreHandOverFile(ST_RESTORE_HANDOVER_HEADER& header, QList<ST_HANDOVER_FOLDER>& folders) {
     QByteArray bytes;
     if (!readFile(bytes)) return false;
     ParseRestoreHandOver(bytes, header, folders);

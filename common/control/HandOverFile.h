@@ -5,12 +5,12 @@
 // holds. Little-endian; strings are UTF-16 with a terminating zero.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
+
+#include "platform/win/WinTypes.h"
 
 // The run layout's 20-byte header, followed in the file by `ruleCount` 32-bit rule ids. The
 // defaults are the values a reader keeps when the file does not supply them.
@@ -55,11 +55,13 @@ QString GetHandOverFilePath();
 bool WriteRunHandOverFile(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds);
 // Writes the restore layout anew: the header with its folder count set to the number of
 // folders, then each folder with both entry identifiers stripped of trailing blanks.
-bool WriteRestoreHandOverFile(const ST_RESTORE_HANDOVER_HEADER& header, const QList<ST_HANDOVER_FOLDER>& folders);
+bool WriteRestoreHandOverFile(const ST_RESTORE_HANDOVER_HEADER& header,
+                              const QList<ST_HANDOVER_FOLDER>& folders);
 
 // The layouts' bytes, as written.
 QByteArray BuildRunHandOver(const ST_RUN_OPTIONS& options, const QList<std::int32_t>& ruleIds);
-QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header, const QList<ST_HANDOVER_FOLDER>& folders);
+QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header,
+                                const QList<ST_HANDOVER_FOLDER>& folders);
 
 // Parsing never reads past the bytes, and never trusts a count or length: header fields the
 // bytes do not supply keep the values they had; a count of 0 or below reads no entries; the
@@ -67,7 +69,8 @@ QByteArray BuildRestoreHandOver(const ST_RESTORE_HANDOVER_HEADER& header, const 
 // missing, and nothing follows it. A negative length ends the read too; an oversized one takes
 // the bytes that remain. Texts end at their first zero; entry identifiers lose trailing blanks.
 void ParseRunHandOver(const QByteArray& bytes, ST_RUN_OPTIONS& options, QList<std::int32_t>& ruleIds);
-void ParseRestoreHandOver(const QByteArray& bytes, ST_RESTORE_HANDOVER_HEADER& header, QList<ST_HANDOVER_FOLDER>& folders);
+void ParseRestoreHandOver(const QByteArray& bytes, ST_RESTORE_HANDOVER_HEADER& header,
+                          QList<ST_HANDOVER_FOLDER>& folders);
 
 // Reads the file once in its layout and deletes it. False (nothing read, nothing deleted) when
 // there is no temporary folder or the file cannot be opened.

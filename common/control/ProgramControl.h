@@ -4,11 +4,11 @@
 // message boxes themselves belong to the GUI kit.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QString>
 #include <functional>
 #include <thread>
+
+#include "platform/win/WinTypes.h"
 
 // The folder of the running executable: its module file name cut before the last "/", with
 // one "/" appended when the result does not already end in one.
@@ -17,7 +17,8 @@ QString GetProgramFolder();
 // Shows a launcher's failure: owner window, text, caption; OK button only. Called on the
 // launcher thread, and must not return before the box was dismissed (a GUI hook hands the box
 // to the GUI thread and waits for it). Without a hook the text goes to standard error.
-using ControlMessageBoxHook = std::function<void(platform::win::HWND owner, const QString& text, const QString& caption)>;
+using ControlMessageBoxHook =
+    std::function<void(platform::win::HWND owner, const QString& text, const QString& caption)>;
 // Installs the hook; an empty one restores the default.
 void SetControlMessageBoxHook(ControlMessageBoxHook hook);
 

@@ -6,18 +6,21 @@
 //   int main(...) { if (g_instance.IsAlreadyRunning()) return 0; ... }
 #pragma once
 
-#include "platform/win/NamedMutex.h"
-
 #include <QString>
+
+#include "platform/win/NamedMutex.h"
 
 // The two program-wide values some programs keep instead of a guard object: the mutex handle
 // and the error code reported right after creating it.
-void InitSingleInstanceMutex(const QString& mutexName, platform::win::MutexHandle& mutex, platform::win::DWORD& errorCode);
+void InitSingleInstanceMutex(const QString& mutexName, platform::win::MutexHandle& mutex,
+                             platform::win::DWORD& errorCode);
 void CloseSingleInstanceMutex(platform::win::MutexHandle& mutex);
 
 class SingleInstanceGuard {
 public:
-    explicit SingleInstanceGuard(const QString& mutexName) { InitSingleInstanceMutex(mutexName, m_mutex, m_errorCode); }
+    explicit SingleInstanceGuard(const QString& mutexName) {
+        InitSingleInstanceMutex(mutexName, m_mutex, m_errorCode);
+    }
     ~SingleInstanceGuard() { CloseSingleInstanceMutex(m_mutex); }
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;

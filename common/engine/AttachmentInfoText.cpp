@@ -14,8 +14,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kValuePrefix = QStringLiteral("\t\t");
 
 // The description's lines; `inFile` picks the form written to the attached file.
-QString DescriptionOf(const COutlookMailProcessData& item, bool inFile)
-{
+QString DescriptionOf(const COutlookMailProcessData& item, bool inFile) {
     QString t;
     t += QStringLiteral("Attachment Save Target Folder Name : ") + kCrLf;
     t += kValuePrefix + item.targetFolder;
@@ -45,8 +44,7 @@ public:
     bool ended() const { return m_ended; }
     const QString& rest() const { return m_text; }
 
-    void SkipLabel()
-    {
+    void SkipLabel() {
         if (m_ended) return;
         const qsizetype at = m_text.indexOf(kCrLf);
         if (at <= 0) {
@@ -59,8 +57,7 @@ public:
         TrimLeading(QStringLiteral("\r\n"));
     }
 
-    bool TakeValue(QString& value)
-    {
+    bool TakeValue(QString& value) {
         if (m_ended) return false;
         const qsizetype at = m_text.indexOf(kCrLf);
         if (at <= 0) return false;
@@ -70,8 +67,7 @@ public:
     }
 
 private:
-    void TrimLeading(const QString& characters)
-    {
+    void TrimLeading(const QString& characters) {
         qsizetype n = 0;
         while (n < m_text.size() && characters.contains(m_text[n])) ++n;
         m_text.remove(0, n);
@@ -81,16 +77,14 @@ private:
     bool m_ended = false;
 };
 
-QString Cleaned(QString value)
-{
+QString Cleaned(QString value) {
     CleanInfoTextValue(value);
     return value;
 }
 
 }  // namespace
 
-std::int32_t WriteAttachmentInfoFile(const QString& path, const COutlookMailProcessData& item)
-{
+std::int32_t WriteAttachmentInfoFile(const QString& path, const COutlookMailProcessData& item) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 0;
     const QString text = DescriptionOf(item, true);
@@ -109,22 +103,19 @@ std::int32_t WriteAttachmentInfoFile(const QString& path, const COutlookMailProc
     return 1;
 }
 
-std::int32_t BuildAttachmentInfoText(const COutlookMailProcessData& item, QString& text)
-{
+std::int32_t BuildAttachmentInfoText(const COutlookMailProcessData& item, QString& text) {
     text = DescriptionOf(item, false);
     return 1;
 }
 
-void CleanInfoTextValue(QString& text)
-{
+void CleanInfoTextValue(QString& text) {
     text.remove(QLatin1Char('\t'));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     text = text.trimmed();
 }
 
-std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessData& item)
-{
+std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessData& item) {
     InfoTextCursor t(text);
     QString value;
     t.SkipLabel();
@@ -150,9 +141,9 @@ std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessDat
     return 1;
 }
 
-bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item)
-{
-    for (const QString* v : {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
+bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item) {
+    for (const QString* v :
+         {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
         if (Cleaned(*v) != *v) return false;
     // Every value but the last must be there, or the parser reads the next label as it.
     if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;
@@ -168,8 +159,7 @@ bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item)
     return true;
 }
 
-std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::DispatchRef& attachments)
-{
+std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::DispatchRef& attachments) {
     using platform::com::ComError;
     using platform::com::InvokeKind;
     using platform::com::Variant;
@@ -188,9 +178,8 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
     } catch (const ComError&) {
         return 0;
     }
-    const platform::com::DispatchRef attachment = added.type() == platform::com::VarType::Dispatch
-                                                      ? added.toDispatch()
-                                                      : platform::com::DispatchRef();
+    const platform::com::DispatchRef attachment =
+        added.type() == platform::com::VarType::Dispatch ? added.toDispatch() : platform::com::DispatchRef();
     if (attachment.isNull()) return 0;
     try {
         attachment.call(6, InvokeKind::Method);
@@ -201,8 +190,7 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
 }
 
 bool RestoreLookupSavedFile(const QString& description, QStringList& files, QStringList& names,
-                            QStringList& contentIds, QStringList& extracted)
-{
+                            QStringList& contentIds, QStringList& extracted) {
     COutlookMailProcessData item;
     ParseAttachmentInfoText(description, item);
     if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;

@@ -17,8 +17,7 @@
 
 namespace {
 
-RenamingValues valuesOf(const COutlookMailProcessor& context, const COutlookMailProcessData& item)
-{
+RenamingValues valuesOf(const COutlookMailProcessor& context, const COutlookMailProcessData& item) {
     RenamingValues values;
     values.folderName = context.folderName;
     values.fileName = item.fileName;
@@ -33,11 +32,10 @@ RenamingValues valuesOf(const COutlookMailProcessor& context, const COutlookMail
 
 // A zero inside a text would end it early on the archiver's side, naming another file or
 // password than the rule's.
-bool holdsZero(const ST_ZIP_ADD_REQUEST& request)
-{
-    for (const QString* field : {&request.szTargetFolder, &request.szZipName, &request.szSourceFile,
-                                 &request.szEntryName, &request.szPassword, &request.szZipToken,
-                                 &request.szNumberFormat}) {
+bool holdsZero(const ST_ZIP_ADD_REQUEST& request) {
+    for (const QString* field :
+         {&request.szTargetFolder, &request.szZipName, &request.szSourceFile, &request.szEntryName,
+          &request.szPassword, &request.szZipToken, &request.szNumberFormat}) {
         if (field->contains(QChar(0))) return true;
     }
     return false;
@@ -45,8 +43,7 @@ bool holdsZero(const ST_ZIP_ADD_REQUEST& request)
 
 // The attachment written to `path`; false when the call raised (its text is of no use here:
 // the run log records the attachment).
-bool saveAsFile(const platform::com::DispatchRef& attachment, const QString& path)
-{
+bool saveAsFile(const platform::com::DispatchRef& attachment, const QString& path) {
     try {
         CRdoAttachment::SaveAsFile(attachment, path);
         return true;
@@ -58,8 +55,7 @@ bool saveAsFile(const platform::com::DispatchRef& attachment, const QString& pat
 }  // namespace
 
 std::int32_t COutlookMailProcessor::BuildTargetFolderPath(COutlookMailProcessData& item, QString& path,
-                                                          const QString& folderToken)
-{
+                                                          const QString& folderToken) {
     path.clear();
     if (!rule) return 1;
     const ST_TARGET_PAGE& target = rule->targetPage;
@@ -70,41 +66,38 @@ std::int32_t COutlookMailProcessor::BuildTargetFolderPath(COutlookMailProcessDat
 }
 
 std::int32_t COutlookMailProcessor::BuildNewFileName(const QString& folderPath, COutlookMailProcessData& item,
-                                                     QString& name, const QString& fileToken)
-{
+                                                     QString& name, const QString& fileToken) {
     name.clear();
     if (!rule) return 0;
     const ST_FILE_RENAMING_PAGE& renaming = rule->fileRenamingPage;
-    const NewNameResult result =
-        BuildNewName(folderPath, NameTemplate{renaming.renamingMode, renaming.nameVariables, renaming.dateFormat},
-                     renaming.counterFormat, renaming.ifFileExists, valuesOf(*this, item), fileToken, name);
+    const NewNameResult result = BuildNewName(
+        folderPath, NameTemplate{renaming.renamingMode, renaming.nameVariables, renaming.dateFormat},
+        renaming.counterFormat, renaming.ifFileExists, valuesOf(*this, item), fileToken, name);
     return result == NewNameResult::Exhausted ? 0 : 1;
 }
 
-std::int32_t COutlookMailProcessor::BuildZippedFileNames(COutlookMailProcessData& item, const QString& folderPath,
-                                                         QString& entryName, const QString& fileToken)
-{
+std::int32_t COutlookMailProcessor::BuildZippedFileNames(COutlookMailProcessData& item,
+                                                         const QString& folderPath, QString& entryName,
+                                                         const QString& fileToken) {
     entryName.clear();
     if (!rule) return 1;
     const ST_FILE_RENAMING_PAGE& renaming = rule->fileRenamingPage;
-    entryName = BuildZippedEntryName(folderPath,
-                                     NameTemplate{renaming.renamingMode, renaming.nameVariables, renaming.dateFormat},
-                                     item.extension, valuesOf(*this, item), fileToken);
+    entryName = BuildZippedEntryName(
+        folderPath, NameTemplate{renaming.renamingMode, renaming.nameVariables, renaming.dateFormat},
+        item.extension, valuesOf(*this, item), fileToken);
     return 1;
 }
 
-QString COutlookMailProcessor::MakeZipFileName(QString& zipName, const QString& variableName, const QString& zipToken,
-                                               const QString& folderPath, const QString& datePattern,
-                                               COutlookMailProcessData& item)
-{
+QString COutlookMailProcessor::MakeZipFileName(QString& zipName, const QString& variableName,
+                                               const QString& zipToken, const QString& folderPath,
+                                               const QString& datePattern, COutlookMailProcessData& item) {
     zipName = BuildZipName(variableName, zipToken, folderPath, datePattern, valuesOf(*this, item));
     item.zipName = zipName;
     return zipName;
 }
 
 std::int32_t COutlookMailProcessor::SaveAttachment(COutlookMailProcessData& item,
-                                                   const platform::com::DispatchRef& attachment)
-{
+                                                   const platform::com::DispatchRef& attachment) {
     if (attachment.isNull() || !rule) return 0;
     QString folder;
     BuildTargetFolderPath(item, folder, rule->otherPage.folderNameToken);
@@ -122,8 +115,7 @@ std::int32_t COutlookMailProcessor::SaveAttachment(COutlookMailProcessData& item
 }
 
 std::int32_t COutlookMailProcessor::SaveAttachmentZipped(COutlookMailProcessData& item,
-                                                         const platform::com::DispatchRef& attachment)
-{
+                                                         const platform::com::DispatchRef& attachment) {
     if (attachment.isNull() || !rule) return 0;
     const ST_ARCHIVE_PAGE& archive = rule->archivePage;
     const ST_FILE_RENAMING_PAGE& renaming = rule->fileRenamingPage;
@@ -142,7 +134,8 @@ std::int32_t COutlookMailProcessor::SaveAttachmentZipped(COutlookMailProcessData
     BuildZippedFileNames(item, folder, entryName, other.fileNameToken);
     QString zipName;
     if (!archive.zipNameVariable.isEmpty() && !entryName.isEmpty())
-        MakeZipFileName(zipName, archive.zipNameVariable, other.zipNameToken, folder, archive.dateFormat, item);
+        MakeZipFileName(zipName, archive.zipNameVariable, other.zipNameToken, folder, archive.dateFormat,
+                        item);
 
     // The copy goes into a folder of its own, made for this save alone, so programs saving at
     // once never hand the archiver each other's copies; it goes when the request is answered.
@@ -194,20 +187,19 @@ std::int32_t COutlookMailProcessor::SaveAttachmentZipped(COutlookMailProcessData
     return 1;
 }
 
-bool COutlookMailProcessor::MakeUniqueZipName(QString& base, const QString& counterFormat, const QString& folderPath,
-                                              int& counter)
-{
+bool COutlookMailProcessor::MakeUniqueZipName(QString& base, const QString& counterFormat,
+                                              const QString& folderPath, int& counter) {
     return MakeUniqueArchiveName(base, counterFormat, folderPath, counter);
 }
 
-void COutlookMailProcessor::WriteRunLog(const ProcessDataList& workList)
-{
-    const platform::win::SYSTEMTIME now = platform::win::SYSTEMTIME::fromDateTime(QDateTime::currentDateTime());
+void COutlookMailProcessor::WriteRunLog(const ProcessDataList& workList) {
+    const platform::win::SYSTEMTIME now =
+        platform::win::SYSTEMTIME::fromDateTime(QDateTime::currentDateTime());
     CLogFileName fileName;
     const QString path = fileName.GetLogFilePath(CLogFileName::GetLogFolder());
     CLogFile file;
-    if (path.isEmpty() ||
-        !file.Open(path, CLogFile::typeBinary | CLogFile::modeNoTruncate | CLogFile::modeCreate | CLogFile::modeReadWrite))
+    if (path.isEmpty() || !file.Open(path, CLogFile::typeBinary | CLogFile::modeNoTruncate |
+                                               CLogFile::modeCreate | CLogFile::modeReadWrite))
         return;
     for (const auto& item : workList) {
         if (item->filterResult != 1 || item->saveResult != 0) continue;

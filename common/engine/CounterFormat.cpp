@@ -4,8 +4,7 @@
 
 namespace {
 
-bool isLiteral(QChar c)
-{
+bool isLiteral(QChar c) {
     const char16_t u = c.unicode();
     if (u < 32 || u > 126) return false;
     return QStringView(u"%/\\:*?\"<>|").indexOf(c) < 0;
@@ -14,8 +13,7 @@ bool isLiteral(QChar c)
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Skips up to two digits; false when more follow.
-bool skipNumber(const QString& format, qsizetype& i)
-{
+bool skipNumber(const QString& format, qsizetype& i) {
     int digits = 0;
     while (i < format.size() && isDigit(format.at(i))) {
         ++i;
@@ -26,8 +24,7 @@ bool skipNumber(const QString& format, qsizetype& i)
 
 }  // namespace
 
-bool IsValidCounterFormat(const QString& format)
-{
+bool IsValidCounterFormat(const QString& format) {
     qsizetype i = 0;
     while (i < format.size() && isLiteral(format.at(i))) ++i;
     if (i >= format.size() || format.at(i) != QLatin1Char('%')) return false;
@@ -44,13 +41,11 @@ bool IsValidCounterFormat(const QString& format)
     return i == format.size();
 }
 
-QString EffectiveCounterFormat(const QString& format)
-{
+QString EffectiveCounterFormat(const QString& format) {
     return IsValidCounterFormat(format) ? format : QStringLiteral("%02d");
 }
 
-QString FormatCounter(const QString& format, int n)
-{
+QString FormatCounter(const QString& format, int n) {
     const QByteArray checked = EffectiveCounterFormat(format).toLatin1();
     // Flags, width and precision hold no letter, so the first of these after the one "%" is
     // the conversion.
@@ -65,8 +60,7 @@ QString FormatCounter(const QString& format, int n)
     return QString::fromLatin1(buffer);
 }
 
-QString FormatZipCounter(const QString& format, int n)
-{
+QString FormatZipCounter(const QString& format, int n) {
     QString text = FormatCounter(format, n);
     text.replace(QLatin1Char(' '), QLatin1Char('0'));
     return text;

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-QStringList CDirectoryManager::LevelsOf(const QString& path)
-{
+QStringList CDirectoryManager::LevelsOf(const QString& path) {
     if (path.isEmpty() || !path.contains(QLatin1Char('/'))) return {};
     qsizetype start = 0;
     while (start < path.size() && path.at(start) == QLatin1Char('/')) ++start;
@@ -19,8 +18,7 @@ QStringList CDirectoryManager::LevelsOf(const QString& path)
     return levels;
 }
 
-bool CDirectoryManager::CreateDirectoryPath(QString path)
-{
+bool CDirectoryManager::CreateDirectoryPath(QString path) {
     if (path.isEmpty() || !path.contains(QLatin1Char('/'))) return false;
     QDir dir;
     for (const QString& level : LevelsOf(path)) dir.mkdir(level);  // answers are not examined

@@ -1,7 +1,8 @@
 // One rule run over every message of one opened folder, with its per-message gate and the
 // progress it reports to the run-now window's grids.
-#include "common/control/HandOverFile.h"
 #include "common/engine/FolderRun.h"
+
+#include "common/control/HandOverFile.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/RdoMail.h"
@@ -20,20 +21,17 @@ using platform::ui::CBCGPGridRow;
 
 namespace {
 
-void SetText(CBCGPGridRow* row, int cell, const QString& text)
-{
+void SetText(CBCGPGridRow* row, int cell, const QString& text) {
     if (!row) return;
     if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(Variant::fromString(text));
 }
 
-void SetInt(CBCGPGridRow* row, int cell, int value)
-{
+void SetInt(CBCGPGridRow* row, int cell, int value) {
     if (!row) return;
     platform::ui::SetGridItemInt(row->GetItem(cell), value);
 }
 
-int GetInt(CBCGPGridRow* row, int cell)
-{
+int GetInt(CBCGPGridRow* row, int cell) {
     if (!row) return 0;
     const CBCGPGridItem* item = row->GetItem(cell);
     if (!item) return 0;
@@ -46,14 +44,12 @@ int GetInt(CBCGPGridRow* row, int cell)
 
 }  // namespace
 
-QString GetStorePartOfPath(const QString& path)
-{
+QString GetStorePartOfPath(const QString& path) {
     const qsizetype at = path.indexOf(QLatin1Char('\\'));
     return at >= 1 ? path.left(at) : path;
 }
 
-QString GetFolderPartOfPath(const QString& path)
-{
+QString GetFolderPartOfPath(const QString& path) {
     const qsizetype at = path.indexOf(QLatin1Char('\\'));
     if (at < 1) return path;
     QString folder = path.mid(at + 1);
@@ -61,16 +57,14 @@ QString GetFolderPartOfPath(const QString& path)
     return folder;
 }
 
-void COrbanelOutlookFile::SetCurrentFolderPath(const QString& path)
-{
+void COrbanelOutlookFile::SetCurrentFolderPath(const QString& path) {
     QString trimmed = path;
     while (trimmed.endsWith(QLatin1Char('\\'))) trimmed.chop(1);
     currentFolderPath = trimmed;
 }
 
 void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const DispatchRef& folder,
-                                        CBCGPGridCtrl* detailsGrid, CBCGPGridRow* summaryRow)
-{
+                                        CBCGPGridCtrl* detailsGrid, CBCGPGridRow* summaryRow) {
     if (!session) return;
     try {
         QString path = CRdoDispatch::GetFolderPath(folder);
@@ -113,7 +107,8 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
             // A failed save leaves the message as the store has it.
         }
         SetText(summaryRow, 2,
-                QString::number(i) + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" Message Process"));
+                QString::number(i) + QStringLiteral(" of ") + QString::number(count) +
+                    QStringLiteral(" Message Process"));
         if (result == 1) {
             try {
                 AddProcessedMessageRow(session, detailsGrid, message);
@@ -133,8 +128,7 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
 }
 
 bool COrbanelOutlookFile::ProcessMessageIfEligible(COrbanelOutlookFile* session, const DispatchRef& message,
-                                                   std::int32_t& result)
-{
+                                                   std::int32_t& result) {
     COutlookMailProcessor* processor = session ? session->processor : nullptr;
     if (!processor || !processor->runContext) return false;
     const ST_RUN_CONTEXT& run = *processor->runContext;
@@ -156,31 +150,30 @@ bool COrbanelOutlookFile::ProcessMessageIfEligible(COrbanelOutlookFile* session,
 
     bool eligible = false;
     switch (options.messageScope) {
-    case 0:
-        eligible = true;
-        break;
-    case 1:
-    case 2: {
-        std::int32_t unread = -1;
-        try {
-            unread = CRdoMail::GetUnRead(message);
-        } catch (const ComError&) {
-            unread = -1;  // unknown: counts as read
+        case 0:
+            eligible = true;
+            break;
+        case 1:
+        case 2: {
+            std::int32_t unread = -1;
+            try {
+                unread = CRdoMail::GetUnRead(message);
+            } catch (const ComError&) {
+                unread = -1;  // unknown: counts as read
+            }
+            eligible = options.messageScope == 1 ? unread != 1 : unread == 1;
+            break;
         }
-        eligible = options.messageScope == 1 ? unread != 1 : unread == 1;
-        break;
-    }
-    default:
-        eligible = false;
-        break;
+        default:
+            eligible = false;
+            break;
     }
     result = eligible ? processor->ProcessMessage(message) : 0;
     return true;
 }
 
 void COrbanelOutlookFile::AddProcessedMessageRow(COrbanelOutlookFile* session, CBCGPGridCtrl* grid,
-                                                 const DispatchRef& message)
-{
+                                                 const DispatchRef& message) {
     if (!session || !grid || message.isNull()) return;
     QString sender;
     QString subject;
@@ -194,8 +187,9 @@ void COrbanelOutlookFile::AddProcessedMessageRow(COrbanelOutlookFile* session, C
     }
     if (received.type() != VarType::Date) return;
     std::unique_ptr<CBCGPGridRow> row = grid->CreateRow(grid->GetColumnCount());
-    const Variant values[] = {Variant::fromI4(grid->GetRowCount() + 1), Variant::fromString(session->currentFolderPath),
-                              Variant::fromString(sender), Variant::fromString(subject), received};
+    const Variant values[] = {Variant::fromI4(grid->GetRowCount() + 1),
+                              Variant::fromString(session->currentFolderPath), Variant::fromString(sender),
+                              Variant::fromString(subject), received};
     for (int cell = 0; cell < 5; ++cell)
         if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(values[cell], false);
     grid->AddRow(std::move(row));

@@ -1,8 +1,9 @@
 #include "common/engine/LogFile.h"
 
-#include <QThread>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <QThread>
 
 #include "common/engine/EngineVariant.h"
 
@@ -11,8 +12,7 @@ using platform::win::BinaryWriter;
 
 namespace {
 
-bool writeAll(QFileDevice& file, const QByteArray& bytes)
-{
+bool writeAll(QFileDevice& file, const QByteArray& bytes) {
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -24,8 +24,7 @@ constexpr int kLockPauseMs = 20;
 
 }  // namespace
 
-QByteArray STR_ATTACHMENT_PROCES_FAILED_DATA::Serialize() const
-{
+QByteArray STR_ATTACHMENT_PROCES_FAILED_DATA::Serialize() const {
     BinaryWriter head;
     head.writeU8(zipped != 0 ? 1 : 0);
     head.writeI32(0);
@@ -34,16 +33,15 @@ QByteArray STR_ATTACHMENT_PROCES_FAILED_DATA::Serialize() const
     head.writeSystemTime(time);
     head.writeI32(BinaryWriter::lengthWithZero(zipName));
     head.writeI32(BinaryWriter::lengthWithZero(spare));
-    for (const QString* text : {&ruleName, &folderPath, &subject, &targetFolder, &originalName, &newName, &zipName,
-                                &spare})
+    for (const QString* text :
+         {&ruleName, &folderPath, &subject, &targetFolder, &originalName, &newName, &zipName, &spare})
         head.writeString(*text);
     return head.take();
 }
 
 bool STR_ATTACHMENT_PROCES_FAILED_DATA::Write(QFileDevice& file) const { return writeAll(file, Serialize()); }
 
-QByteArray LogFileHeader(const QString& tag, std::uint32_t count)
-{
+QByteArray LogFileHeader(const QString& tag, std::uint32_t count) {
     BinaryWriter header;
     header.writeI32(BinaryWriter::lengthWithZero(tag));
     header.writeU32(count);
@@ -55,8 +53,7 @@ CLogFile::~CLogFile() { Close(); }
 
 QString CLogFile::ProgramTag() { return CurrentEngineVariant().logTag; }
 
-bool CLogFile::Open(const QString& path, unsigned flags)
-{
+bool CLogFile::Open(const QString& path, unsigned flags) {
     Close();
     if (!path.isEmpty()) m_path = path;
     if (m_path.isEmpty()) return false;
@@ -81,14 +78,12 @@ bool CLogFile::Open(const QString& path, unsigned flags)
     return true;
 }
 
-void CLogFile::Close()
-{
+void CLogFile::Close() {
     if (m_file) m_file->close();  // closing drops the lock
     m_file.reset();
 }
 
-int CLogFile::AppendRecord(const STR_ATTACHMENT_PROCES_FAILED_DATA& record)
-{
+int CLogFile::AppendRecord(const STR_ATTACHMENT_PROCES_FAILED_DATA& record) {
     if (!IsOpen()) return 0;
     QFile& file = *m_file;
     const QString tag = ProgramTag();

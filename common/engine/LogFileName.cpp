@@ -4,16 +4,14 @@
 #include "common/engine/EngineVariant.h"
 #include "platform/win/Folders.h"
 
-QString CLogFileName::GetLogFolder()
-{
+QString CLogFileName::GetLogFolder() {
     const QString module = platform::win::GetModuleFileName();
     QString folder = module.left(module.lastIndexOf(QLatin1Char('/')));
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder + QStringLiteral("Log/") + CurrentEngineVariant().logFolder;
 }
 
-QString CLogFileName::GetLogFilePath(const QString& logFolder)
-{
+QString CLogFileName::GetLogFilePath(const QString& logFolder) {
     m_path.clear();
     if (EnsureFolder(logFolder)) {
         const QString name = MakeDateFileName();
@@ -22,15 +20,13 @@ QString CLogFileName::GetLogFilePath(const QString& logFolder)
     return m_path;
 }
 
-bool CLogFileName::EnsureFolder(const QString& logFolder)
-{
+bool CLogFileName::EnsureFolder(const QString& logFolder) {
     return CDirectoryManager().CreateDirectoryPath(logFolder);
 }
 
 QString CLogFileName::MakeDateFileName() { return MakeDateFileName(QDate::currentDate()); }
 
-QString CLogFileName::MakeDateFileName(const QDate& date)
-{
+QString CLogFileName::MakeDateFileName(const QDate& date) {
     if (!date.isValid()) return QString();
     QString name = QString::asprintf("%2d%2d%4d", date.day(), date.month(), date.year());
     name.replace(QLatin1Char(' '), QLatin1Char('0'));

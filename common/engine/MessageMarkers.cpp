@@ -16,8 +16,7 @@ const QString kPublicStrings = QStringLiteral("{00020329-0000-0000-C000-00000000
 constexpr platform::com::DISPID kGetIdsFromNames = 2;
 constexpr platform::com::DISPID kFields = 3;
 
-bool TagOf(const DispatchRef& message, const QString& name, std::int32_t& tag)
-{
+bool TagOf(const DispatchRef& message, const QString& name, std::int32_t& tag) {
     try {
         tag = NamedPropertyTag(message, name);
         return true;
@@ -26,8 +25,7 @@ bool TagOf(const DispatchRef& message, const QString& name, std::int32_t& tag)
     }
 }
 
-QString RecordOf(const COutlookMailProcessData& item)
-{
+QString RecordOf(const COutlookMailProcessData& item) {
     auto field = [](const QString& value) { return QLatin1Char('<') + value + QLatin1Char('>'); };
     return field(item.targetFolder) + field(item.originalName) + field(item.newName) + field(item.contentId) +
            field(item.zipName) + field(item.zipped == 1 ? QStringLiteral("Yes") : QStringLiteral("No"));
@@ -35,16 +33,14 @@ QString RecordOf(const COutlookMailProcessData& item)
 
 }  // namespace
 
-std::int32_t NamedPropertyTag(const DispatchRef& object, const QString& name)
-{
+std::int32_t NamedPropertyTag(const DispatchRef& object, const QString& name) {
     Variant id;
-    object.invoke(kGetIdsFromNames, InvokeKind::Method, {Variant::fromString(kPublicStrings), Variant::fromString(name)},
-                  id);
+    object.invoke(kGetIdsFromNames, InvokeKind::Method,
+                  {Variant::fromString(kPublicStrings), Variant::fromString(name)}, id);
     return id.toI4() | 0x1F;
 }
 
-void ReadProcStatus(const DispatchRef& message, QString& status)
-{
+void ReadProcStatus(const DispatchRef& message, QString& status) {
     std::int32_t tag = 0;
     if (!TagOf(message, kProcStatusName, tag)) return;
     try {
@@ -56,8 +52,7 @@ void ReadProcStatus(const DispatchRef& message, QString& status)
     }
 }
 
-bool WriteProcStatus(const DispatchRef& message, const QString& status)
-{
+bool WriteProcStatus(const DispatchRef& message, const QString& status) {
     std::int32_t tag = 0;
     if (!TagOf(message, kProcStatusName, tag)) return false;
     try {
@@ -73,14 +68,12 @@ bool WriteProcStatus(const DispatchRef& message, const QString& status)
     return true;
 }
 
-void MakeRollBackRecord(QString& records, const COutlookMailProcessData& item)
-{
+void MakeRollBackRecord(QString& records, const COutlookMailProcessData& item) {
     const QString record = RecordOf(item);
     records = records.isEmpty() ? record : records + kRollBackSeparator + record;
 }
 
-bool AppendRollBackData(const DispatchRef& message, const QString& records)
-{
+bool AppendRollBackData(const DispatchRef& message, const QString& records) {
     std::int32_t tag = 0;
     if (!TagOf(message, kRollBackName, tag)) return false;
     QString current;
@@ -101,8 +94,7 @@ bool AppendRollBackData(const DispatchRef& message, const QString& records)
     return true;
 }
 
-void ParseRollBackRecord(const QString& record, ProcessDataList& list)
-{
+void ParseRollBackRecord(const QString& record, ProcessDataList& list) {
     QString fields[5];
     std::int32_t zipped = 0;
     QString rest = record;
@@ -127,8 +119,7 @@ void ParseRollBackRecord(const QString& record, ProcessDataList& list)
     list.push_back(std::move(item));
 }
 
-void ReadRollBackData(const DispatchRef& message, ProcessDataList& list)
-{
+void ReadRollBackData(const DispatchRef& message, ProcessDataList& list) {
     std::int32_t tag = 0;
     if (!TagOf(message, kRollBackName, tag)) return;
     QString text;
@@ -153,8 +144,7 @@ void ReadRollBackData(const DispatchRef& message, ProcessDataList& list)
     ParseRollBackRecord(text, list);
 }
 
-void WriteRollBackData(const ProcessDataList& list, const DispatchRef& message)
-{
+void WriteRollBackData(const ProcessDataList& list, const DispatchRef& message) {
     std::int32_t tag = 0;
     if (!TagOf(message, kRollBackName, tag)) return;
     QString records;
@@ -167,10 +157,10 @@ void WriteRollBackData(const ProcessDataList& list, const DispatchRef& message)
     }
 }
 
-bool RollBackRecordRoundTrips(const COutlookMailProcessData& item)
-{
+bool RollBackRecordRoundTrips(const COutlookMailProcessData& item) {
     // Brackets inside a value are not escaped, so the parser may cut at them.
-    for (const QString* v : {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
+    for (const QString* v :
+         {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
         if (v->contains(QLatin1Char('<')) || v->contains(QLatin1Char('>'))) return false;
     QString record;
     MakeRollBackRecord(record, item);

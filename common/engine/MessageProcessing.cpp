@@ -10,8 +10,7 @@ using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
 
-std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message)
-{
+std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message) {
     if (!rule || message.isNull()) return 0;
     try {
         ReadMessageHeader(message);
@@ -62,7 +61,7 @@ std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message)
             if (item.filterResult != 1) continue;
             item.zipped = rule->archivePage.compress;
             item.saveResult = rule->archivePage.compress == 1 ? SaveAttachmentZipped(item, attachment)
-                                                               : SaveAttachment(item, attachment);
+                                                              : SaveAttachment(item, attachment);
             if (item.saveResult == 1)
                 ++saved;
             else if (item.saveResult != 2)

@@ -4,19 +4,27 @@
 
 namespace {
 
-bool isReserved(QChar c)
-{
+bool isReserved(QChar c) {
     switch (c.unicode()) {
-    case u'\r': case u'\t': case u'\n': case u'/': case u'*': case u'?': case u'<':
-    case u'>': case u'|': case u':': case u'\\': case u'"':
-        return true;
-    default:
-        return false;
+        case u'\r':
+        case u'\t':
+        case u'\n':
+        case u'/':
+        case u'*':
+        case u'?':
+        case u'<':
+        case u'>':
+        case u'|':
+        case u':':
+        case u'\\':
+        case u'"':
+            return true;
+        default:
+            return false;
     }
 }
 
-void trimTrailingDotsAndBlanks(QString& text)
-{
+void trimTrailingDotsAndBlanks(QString& text) {
     TrimTrailingWhiteSpace(text);
     while (text.endsWith(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('.'))) text.chop(1);
@@ -26,34 +34,29 @@ void trimTrailingDotsAndBlanks(QString& text)
 
 }  // namespace
 
-void RemoveReservedChars(QString& text)
-{
+void RemoveReservedChars(QString& text) {
     text.removeIf(isReserved);
     text = text.trimmed();
 }
 
-void RemoveControlChars(QString& text)
-{
+void RemoveControlChars(QString& text) {
     text.removeIf([](QChar c) { return c.unicode() < 32; });
 }
 
-QString RemoveInvalidFileNameChars(const QString& text)
-{
+QString RemoveInvalidFileNameChars(const QString& text) {
     QString result = text;
     result.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() > 127; });
     return result;
 }
 
-QString StripReFwPrefix(const QString& subject)
-{
+QString StripReFwPrefix(const QString& subject) {
     const QString head = subject.left(3);
     if (EqualsIgnoringCase(head, QStringLiteral("RE:")) || EqualsIgnoringCase(head, QStringLiteral("FW:")))
         return subject.mid(4);
     return subject;
 }
 
-QString CleanSubFolderLevel(const QString& value)
-{
+QString CleanSubFolderLevel(const QString& value) {
     QString text = value;
     RemoveReservedChars(text);
     RemoveControlChars(text);
@@ -61,31 +64,27 @@ QString CleanSubFolderLevel(const QString& value)
     return text.isEmpty() ? kEmptyValueText : text;
 }
 
-QString CleanFileNamePart(const QString& value)
-{
+QString CleanFileNamePart(const QString& value) {
     QString text = value;
     RemoveReservedChars(text);
     RemoveControlChars(text);
     return text.isEmpty() ? kEmptyValueText : text;
 }
 
-SplitName SplitAtLastDot(const QString& fileName)
-{
+SplitName SplitAtLastDot(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot >= 1) return {fileName.left(dot), fileName.mid(dot)};
     return {fileName, QString()};
 }
 
-QString LeftUnits(const QString& text, qsizetype count)
-{
+QString LeftUnits(const QString& text, qsizetype count) {
     if (count <= 0) return QString();
     if (count >= text.size()) return text;
     if (text.at(count - 1).isHighSurrogate()) --count;
     return text.left(count);
 }
 
-QString GuardDotName(const QString& name)
-{
+QString GuardDotName(const QString& name) {
     if (name == QLatin1String(".") || name == QLatin1String("..")) return kEmptyValueText;
     return name;
 }

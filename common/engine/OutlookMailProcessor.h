@@ -18,7 +18,7 @@
 namespace platform::ui {
 class CBCGPGridCtrl;
 class CBCGPGridRow;
-}
+}  // namespace platform::ui
 
 class COutlookMailProcessor {
 public:
@@ -59,19 +59,22 @@ public:
     // Where and under which name an attachment is saved, by the current rule's templates (the
     // rules themselves are in TargetNames.h). The folder path is empty when no usable folder
     // could be made; its directories are made. Both give 1.
-    std::int32_t BuildTargetFolderPath(COutlookMailProcessData& item, QString& path, const QString& folderToken);
+    std::int32_t BuildTargetFolderPath(COutlookMailProcessData& item, QString& path,
+                                       const QString& folderToken);
     // 1 with the name, or with an empty name when the file exists and the rule says not to
     // save it; 0 when no free numbered name could be found.
     std::int32_t BuildNewFileName(const QString& folderPath, COutlookMailProcessData& item, QString& name,
                                   const QString& fileToken);
     // The entry name inside an archive (7-bit, never numbered here) and the archive's name
     // without ".zip", which also becomes the item's zipName.
-    std::int32_t BuildZippedFileNames(COutlookMailProcessData& item, const QString& folderPath, QString& entryName,
-                                      const QString& fileToken);
+    std::int32_t BuildZippedFileNames(COutlookMailProcessData& item, const QString& folderPath,
+                                      QString& entryName, const QString& fileToken);
     QString MakeZipFileName(QString& zipName, const QString& variableName, const QString& zipToken,
-                            const QString& folderPath, const QString& datePattern, COutlookMailProcessData& item);
+                            const QString& folderPath, const QString& datePattern,
+                            COutlookMailProcessData& item);
     // Numbers an archive base name until its archive is free; false when none is.
-    bool MakeUniqueZipName(QString& base, const QString& counterFormat, const QString& folderPath, int& counter);
+    bool MakeUniqueZipName(QString& base, const QString& counterFormat, const QString& folderPath,
+                           int& counter);
 
     // Saves the attachment into the rule's target folder: 1 saved, 2 skipped (the file exists
     // and the rule says not to save it), 0 failed. The item's targetFolder and newName tell
@@ -79,7 +82,8 @@ public:
     std::int32_t SaveAttachment(COutlookMailProcessData& item, const platform::com::DispatchRef& attachment);
     // Saves the attachment into a zip archive through the archiver: 1 saved, 0 failed, or the
     // plain save's result when the rule's zip test keeps it uncompressed (zipped becomes 0).
-    std::int32_t SaveAttachmentZipped(COutlookMailProcessData& item, const platform::com::DispatchRef& attachment);
+    std::int32_t SaveAttachmentZipped(COutlookMailProcessData& item,
+                                      const platform::com::DispatchRef& attachment);
     // Appends one run log record per item that passed the filters and failed to save to
     // today's log file of the running program. Failures are silent.
     void WriteRunLog(const ProcessDataList& workList);
@@ -90,12 +94,15 @@ public:
     // processed and applies its flag, read state and copy or move; 0 for an empty list.
     std::int32_t ApplyPostActions(const platform::com::DispatchRef& message, ProcessDataList& list);
     // Adds a link to the saved file (or its archive) to the collection: 1 when it was added.
-    std::int32_t ReplaceWithLink(const platform::com::DispatchRef& attachments, const COutlookMailProcessData& item);
+    std::int32_t ReplaceWithLink(const platform::com::DispatchRef& attachments,
+                                 const COutlookMailProcessData& item);
     // The rule's read state and flag colour, from the item's action part. Always 1.
-    std::int32_t ApplyFlagAndReadState(const platform::com::DispatchRef& message, const COutlookMailProcessData& item);
+    std::int32_t ApplyFlagAndReadState(const platform::com::DispatchRef& message,
+                                       const COutlookMailProcessData& item);
     // Copies or moves the message into the rule's target folder while that folder still has
     // the path the rule recorded. Always 1.
-    std::int32_t MoveOrCopyMessage(const platform::com::DispatchRef& message, const COutlookMailProcessData& item);
+    std::int32_t MoveOrCopyMessage(const platform::com::DispatchRef& message,
+                                   const COutlookMailProcessData& item);
 
     platform::ui::CBCGPGridCtrl* summaryGrid = nullptr;  // not owned
     platform::ui::CBCGPGridCtrl* detailsGrid = nullptr;  // not owned

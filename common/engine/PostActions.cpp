@@ -40,20 +40,17 @@ struct Step {
     bool removed = false;
 };
 
-bool Qualifies(const COutlookMailProcessData& item)
-{
+bool Qualifies(const COutlookMailProcessData& item) {
     return item.saveResult == 1 && !item.targetFolder.isEmpty() && !item.newName.isEmpty() && item.action &&
            item.action->deleteAttachments == 1;
 }
 
-QString SavedCopyPath(const COutlookMailProcessData& item)
-{
+QString SavedCopyPath(const COutlookMailProcessData& item) {
     const QString name = item.zipped == 1 && !item.zipName.isEmpty() ? item.zipName : item.newName;
     return item.targetFolder + QLatin1Char('/') + name;
 }
 
-DispatchRef Attachments(const DispatchRef& message)
-{
+DispatchRef Attachments(const DispatchRef& message) {
     DispatchRef collection;
     try {
         message.getProperty(kAttachments, collection);
@@ -63,8 +60,7 @@ DispatchRef Attachments(const DispatchRef& message)
     return collection;
 }
 
-bool Count(const DispatchRef& collection, std::int32_t& count)
-{
+bool Count(const DispatchRef& collection, std::int32_t& count) {
     if (collection.isNull()) return false;
     try {
         collection.getProperty(kCount, count);
@@ -76,8 +72,7 @@ bool Count(const DispatchRef& collection, std::int32_t& count)
 
 // The attachment at a position carries the expected file name; guards a removal against a
 // collection that changed under the engine.
-bool IsAt(const DispatchRef& collection, std::int32_t position, const QString& fileName)
-{
+bool IsAt(const DispatchRef& collection, std::int32_t position, const QString& fileName) {
     try {
         Variant found;
         collection.invoke(kItem, InvokeKind::Method, {Variant::fromI4(position)}, found);
@@ -88,8 +83,7 @@ bool IsAt(const DispatchRef& collection, std::int32_t position, const QString& f
     }
 }
 
-bool RemoveAt(const DispatchRef& collection, std::int32_t position)
-{
+bool RemoveAt(const DispatchRef& collection, std::int32_t position) {
     try {
         collection.call(kRemove, InvokeKind::Method, {Variant::fromI4(position)});
         return true;
@@ -98,8 +92,7 @@ bool RemoveAt(const DispatchRef& collection, std::int32_t position)
     }
 }
 
-bool ReadText(const DispatchRef& message, std::int32_t tag, QString& text)
-{
+bool ReadText(const DispatchRef& message, std::int32_t tag, QString& text) {
     try {
         Variant value;
         message.invoke(kFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
@@ -110,8 +103,7 @@ bool ReadText(const DispatchRef& message, std::int32_t tag, QString& text)
     }
 }
 
-bool WriteText(const DispatchRef& message, std::int32_t tag, const QString& text)
-{
+bool WriteText(const DispatchRef& message, std::int32_t tag, const QString& text) {
     try {
         message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(text)});
         return true;
@@ -122,22 +114,23 @@ bool WriteText(const DispatchRef& message, std::int32_t tag, const QString& text
 
 }  // namespace
 
-std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachments, const COutlookMailProcessData& item)
-{
+std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachments,
+                                                    const COutlookMailProcessData& item) {
     const QString path = item.targetFolder + QLatin1Char('/') +
                          (!item.zipName.isEmpty() && item.zipped == 1 ? item.zipName : item.newName);
     Variant added;
     try {
         attachments.invoke(kAdd, InvokeKind::Method,
-                           {Variant::fromString(path), Variant::fromI4(4), Variant::fromI4(item.attachmentIndex),
-                            Variant::fromString(item.fileName)},
+                           {Variant::fromString(path), Variant::fromI4(4),
+                            Variant::fromI4(item.attachmentIndex), Variant::fromString(item.fileName)},
                            added);
     } catch (const ComError&) {
         return 0;
     }
     if (added.type() != VarType::Dispatch || added.toDispatch().isNull()) return 0;
     const DispatchRef link = added.toDispatch();
-    const QString displayName = item.zipped == 1 ? item.newName + QStringLiteral("<Zip File Name>") : item.newName;
+    const QString displayName =
+        item.zipped == 1 ? item.newName + QStringLiteral("<Zip File Name>") : item.newName;
     const std::pair<std::int32_t, QString> properties[] = {
         {0x3707001F, item.fileName}, {0x3704001F, item.fileName}, {0x3001001F, displayName},
         {0x370D001F, path},          {0x3708001F, path},
@@ -152,8 +145,7 @@ std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachmen
     return 1;
 }
 
-std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message, ProcessDataList& list)
-{
+std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message, ProcessDataList& list) {
     if (list.empty()) return 0;
     bool complete = true;
 
@@ -190,15 +182,15 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     QString records;
     for (Step& step : steps) {
         switch (step.kind) {
-        case Replacement::Description:
-            step.replaced = step.item->AttachInfoFile(attachments) == 1;
-            break;
-        case Replacement::Link:
-            step.replaced = ReplaceWithLink(attachments, *step.item) == 1;
-            break;
-        case Replacement::Record:
-            MakeRollBackRecord(records, *step.item);
-            break;
+            case Replacement::Description:
+                step.replaced = step.item->AttachInfoFile(attachments) == 1;
+                break;
+            case Replacement::Link:
+                step.replaced = ReplaceWithLink(attachments, *step.item) == 1;
+                break;
+            case Replacement::Record:
+                MakeRollBackRecord(records, *step.item);
+                break;
         }
     }
     std::int32_t rollBackTag = 0;
@@ -260,7 +252,8 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     // changes that made it processed, and never rewritten twice for them.
     if (complete) {
         try {
-            WriteText(message, NamedPropertyTag(message, QStringLiteral("WOLPProcStatus")), kProcessedFlagSuccess);
+            WriteText(message, NamedPropertyTag(message, QStringLiteral("WOLPProcStatus")),
+                      kProcessedFlagSuccess);
         } catch (const ComError&) {
             // An unmarked message is only processed again by a later run.
         }
@@ -288,8 +281,8 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     return 1;
 }
 
-std::int32_t COutlookMailProcessor::ApplyFlagAndReadState(const DispatchRef& message, const COutlookMailProcessData& item)
-{
+std::int32_t COutlookMailProcessor::ApplyFlagAndReadState(const DispatchRef& message,
+                                                          const COutlookMailProcessData& item) {
     const ST_ACTION_ON_MESSAGE_PAGE& action = *item.action;
     auto guarded = [](auto&& call) {
         try {
@@ -312,8 +305,8 @@ std::int32_t COutlookMailProcessor::ApplyFlagAndReadState(const DispatchRef& mes
     return 1;
 }
 
-std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message, const COutlookMailProcessData& item)
-{
+std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message,
+                                                      const COutlookMailProcessData& item) {
     ST_ACTION_ON_MESSAGE_PAGE action = *item.action;
     const QString storeId = action.GetTargetStoreEntryID();
     const QString folderId = action.GetTargetFolderEntryID();
@@ -339,7 +332,8 @@ std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message
     try {
         Variant opened;
         session.invoke(10, InvokeKind::Method,
-                       {Variant::fromString(folderId), Variant::fromString(storeId), Variant::fromI4(16)}, opened);
+                       {Variant::fromString(folderId), Variant::fromString(storeId), Variant::fromI4(16)},
+                       opened);
         if (opened.type() == VarType::Dispatch) folder = opened.toDispatch();
     } catch (const ComError&) {
         return 1;

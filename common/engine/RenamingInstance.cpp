@@ -29,39 +29,45 @@ const std::array<NamedVariable, 12> kVariables = {{
 
 }  // namespace
 
-std::optional<RenamingInstance> RenamingInstanceFromName(const QString& name)
-{
+std::optional<RenamingInstance> RenamingInstanceFromName(const QString& name) {
     for (const NamedVariable& entry : kVariables) {
         if (name == QLatin1String(entry.name)) return entry.variable;
     }
     return std::nullopt;
 }
 
-QString RenamingInstanceName(RenamingInstance variable)
-{
+QString RenamingInstanceName(RenamingInstance variable) {
     for (const NamedVariable& entry : kVariables) {
         if (entry.variable == variable) return QLatin1String(entry.name);
     }
     return QString();
 }
 
-QString TemplateValue(const QString& variableName, const RenamingValues& values, const QString& datePattern)
-{
+QString TemplateValue(const QString& variableName, const RenamingValues& values, const QString& datePattern) {
     const std::optional<RenamingInstance> variable = RenamingInstanceFromName(variableName);
     if (!variable) return QString();
     switch (*variable) {
-    case RenamingInstance::MessageFolder: return values.folderName;
-    case RenamingInstance::FileName: return SplitAtLastDot(values.fileName).base;
-    case RenamingInstance::MessageDate:
-    case RenamingInstance::MessageReceivedDate: return FormatDateByPattern(datePattern, values.receivedTime);
-    case RenamingInstance::SenderName:
-    case RenamingInstance::MessageSenderName: return values.senderName;
-    case RenamingInstance::SenderEmail:
-    case RenamingInstance::MessageSenderEmail: return values.senderAddress;
-    case RenamingInstance::RecipientName: return values.receivedByName;
-    case RenamingInstance::RecipientEmail: return values.recipientAddress;
-    case RenamingInstance::MessageSubject: return values.subject;
-    case RenamingInstance::MessageSubjectWithoutReFw: return StripReFwPrefix(values.subject);
+        case RenamingInstance::MessageFolder:
+            return values.folderName;
+        case RenamingInstance::FileName:
+            return SplitAtLastDot(values.fileName).base;
+        case RenamingInstance::MessageDate:
+        case RenamingInstance::MessageReceivedDate:
+            return FormatDateByPattern(datePattern, values.receivedTime);
+        case RenamingInstance::SenderName:
+        case RenamingInstance::MessageSenderName:
+            return values.senderName;
+        case RenamingInstance::SenderEmail:
+        case RenamingInstance::MessageSenderEmail:
+            return values.senderAddress;
+        case RenamingInstance::RecipientName:
+            return values.receivedByName;
+        case RenamingInstance::RecipientEmail:
+            return values.recipientAddress;
+        case RenamingInstance::MessageSubject:
+            return values.subject;
+        case RenamingInstance::MessageSubjectWithoutReFw:
+            return StripReFwPrefix(values.subject);
     }
     return QString();
 }

@@ -28,8 +28,8 @@ QString RenamingInstanceName(RenamingInstance variable);
 
 // What the variables read: the current message's data and the attachment's file name.
 struct RenamingValues {
-    QString folderName;        // last level of the Outlook folder's display path
-    QString fileName;          // the attachment's file name
+    QString folderName;  // last level of the Outlook folder's display path
+    QString fileName;    // the attachment's file name
     QString senderName;
     QString senderAddress;
     QString receivedByName;

@@ -10,15 +10,13 @@ namespace {
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
-void removeTrailing(QString& text, QChar c)
-{
+void removeTrailing(QString& text, QChar c) {
     while (text.endsWith(c)) text.chop(1);
 }
 
 // The values of the variables, each cleaned by `clean`, joined with one blank.
 QString joinedValues(const QStringList& variables, const RenamingValues& values, const QString& datePattern,
-                     QString (*clean)(const QString&))
-{
+                     QString (*clean)(const QString&)) {
     QString joined;
     for (qsizetype i = 0; i < variables.size(); ++i) {
         if (i > 0) joined += QLatin1Char(' ');
@@ -27,29 +25,26 @@ QString joinedValues(const QStringList& variables, const RenamingValues& values,
     return joined;
 }
 
-void cleanNamePart(QString& text)
-{
+void cleanNamePart(QString& text) {
     RemoveReservedChars(text);
     RemoveControlChars(text);
 }
 
-void cleanEntryPart(QString& text)
-{
+void cleanEntryPart(QString& text) {
     text = RemoveInvalidFileNameChars(text);
     cleanNamePart(text);
 }
 
 }  // namespace
 
-QString CleanToken(const QString& token)
-{
+QString CleanToken(const QString& token) {
     QString text = token;
     cleanNamePart(text);
     return text;
 }
 
-QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values, const QString& folderToken)
-{
+QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
+                          const QString& folderToken) {
     QString path = rule.targetFolder;
     if (rule.createSubFolders == 1) {
         for (const QString& variable : rule.subFolderVariables)
@@ -75,8 +70,7 @@ QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& valu
 }
 
 bool MakeUniqueName(const QString& folderPath, int counterStart, const QString& counterFormat, QString& name,
-                    const QString& extension)
-{
+                    const QString& extension) {
     for (int n = counterStart; n <= kMaxCounter; ++n) {
         const QString suffix = FormatCounter(counterFormat, n);
         QString candidate = folderPath + QLatin1Char('/') + name + suffix + extension;
@@ -95,8 +89,8 @@ bool MakeUniqueName(const QString& folderPath, int counterStart, const QString& 
 }
 
 NewNameResult BuildNewName(const QString& folderPath, const NameTemplate& rule, const QString& counterFormat,
-                           int ifFileExists, const RenamingValues& values, const QString& fileToken, QString& name)
-{
+                           int ifFileExists, const RenamingValues& values, const QString& fileToken,
+                           QString& name) {
     name.clear();
     const SplitName split = SplitAtLastDot(values.fileName);
     QString base = split.base;
@@ -125,7 +119,8 @@ NewNameResult BuildNewName(const QString& folderPath, const NameTemplate& rule, 
 
     if (exists(folderPath + QLatin1Char('/') + base + extension)) {
         if (ifFileExists == 0) {
-            if (!MakeUniqueName(folderPath, 1, counterFormat, base, extension)) return NewNameResult::Exhausted;
+            if (!MakeUniqueName(folderPath, 1, counterFormat, base, extension))
+                return NewNameResult::Exhausted;
         } else if (ifFileExists == 1) {
             return NewNameResult::Skip;
         }
@@ -135,10 +130,11 @@ NewNameResult BuildNewName(const QString& folderPath, const NameTemplate& rule, 
     return NewNameResult::Built;
 }
 
-QString BuildZippedEntryName(const QString& folderPath, const NameTemplate& rule, const QString& itemExtension,
-                             const RenamingValues& values, const QString& fileToken)
-{
-    SplitName split = itemExtension.isEmpty() ? SplitName{values.fileName, QString()} : SplitAtLastDot(values.fileName);
+QString BuildZippedEntryName(const QString& folderPath, const NameTemplate& rule,
+                             const QString& itemExtension, const RenamingValues& values,
+                             const QString& fileToken) {
+    SplitName split =
+        itemExtension.isEmpty() ? SplitName{values.fileName, QString()} : SplitAtLastDot(values.fileName);
     QString base = split.base;
     QString extension = split.extension;
     if (rule.renamingMode != 0 && !rule.nameVariables.isEmpty())
@@ -160,8 +156,7 @@ QString BuildZippedEntryName(const QString& folderPath, const NameTemplate& rule
 }
 
 QString BuildZipName(const QString& variableName, const QString& zipToken, const QString& folderPath,
-                     const QString& datePattern, const RenamingValues& values)
-{
+                     const QString& datePattern, const RenamingValues& values) {
     QString value = TemplateValue(variableName, values, datePattern);
     cleanNamePart(value);
     while (value.startsWith(QLatin1Char('.'))) value.remove(0, 1);
@@ -171,8 +166,8 @@ QString BuildZipName(const QString& variableName, const QString& zipToken, const
     return value;
 }
 
-bool MakeUniqueArchiveName(QString& base, const QString& counterFormat, const QString& folderPath, int& counter)
-{
+bool MakeUniqueArchiveName(QString& base, const QString& counterFormat, const QString& folderPath,
+                           int& counter) {
     for (; counter <= kMaxCounter; ++counter) {
         const QString suffix = FormatZipCounter(counterFormat, counter);
         QString candidate = folderPath + QLatin1Char('/') + base + suffix + QLatin1String(".zip");

@@ -34,7 +34,8 @@ QString CleanToken(const QString& token);
 
 // The target folder path, its directories made; empty when no usable folder could be made
 // (too long even with the folder token, or a path without "/").
-QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values, const QString& folderToken);
+QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
+                          const QString& folderToken);
 
 enum class NewNameResult {
     Built,      // `name` holds the name to save under
@@ -44,7 +45,8 @@ enum class NewNameResult {
 
 // The new file name in `folderPath` for the attachment `values.fileName`.
 NewNameResult BuildNewName(const QString& folderPath, const NameTemplate& rule, const QString& counterFormat,
-                           int ifFileExists, const RenamingValues& values, const QString& fileToken, QString& name);
+                           int ifFileExists, const RenamingValues& values, const QString& fileToken,
+                           QString& name);
 
 // Numbers `name` from `counterStart` until folder + "/" + name + counter + extension is free,
 // shortening the name when the path would pass 255 units. On success `name` ends with the
@@ -54,8 +56,9 @@ bool MakeUniqueName(const QString& folderPath, int counterStart, const QString& 
 
 // The entry name inside a zip archive: 7-bit, no counter (the archiver numbers duplicates).
 // `itemExtension` is the work item's own extension field.
-QString BuildZippedEntryName(const QString& folderPath, const NameTemplate& rule, const QString& itemExtension,
-                             const RenamingValues& values, const QString& fileToken);
+QString BuildZippedEntryName(const QString& folderPath, const NameTemplate& rule,
+                             const QString& itemExtension, const RenamingValues& values,
+                             const QString& fileToken);
 
 // The archive's name, without ".zip", from one template variable.
 QString BuildZipName(const QString& variableName, const QString& zipToken, const QString& folderPath,
@@ -64,4 +67,5 @@ QString BuildZipName(const QString& variableName, const QString& zipToken, const
 // Numbers an archive base name as the archiver numbers entries (blanks of the number made
 // "0") until folder + "/" + base + counter + ".zip" is free. `counter` comes in as the first
 // number to try and goes out as the one used. False when no free name could be found.
-bool MakeUniqueArchiveName(QString& base, const QString& counterFormat, const QString& folderPath, int& counter);
+bool MakeUniqueArchiveName(QString& base, const QString& counterFormat, const QString& folderPath,
+                           int& counter);

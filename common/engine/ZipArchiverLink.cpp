@@ -3,13 +3,11 @@
 #include "common/control/ControlProtocol.h"
 #include "platform/win/Window.h"
 
-platform::win::HWND FindZipArchiverWindow()
-{
+platform::win::HWND FindZipArchiverWindow() {
     return platform::win::FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
 }
 
-std::intptr_t SendZipArchiverRequest(platform::win::HWND window, std::uint32_t code, const QByteArray& data)
-{
+std::intptr_t SendZipArchiverRequest(platform::win::HWND window, std::uint32_t code, const QByteArray& data) {
     platform::win::COPYDATASTRUCT copy;
     copy.dwData = code;
     copy.cbData = platform::win::DWORD(data.size());

@@ -7,8 +7,7 @@
 #include "common/engine/FilterText.h"
 #include "common/engine/NameCleaning.h"
 
-bool SavesWithoutCompression(const ST_ARCHIVE_PAGE& archive, const QString& fileName, std::int32_t size)
-{
+bool SavesWithoutCompression(const ST_ARCHIVE_PAGE& archive, const QString& fileName, std::int32_t size) {
     if (!archive.excludedFileTypes.isEmpty() &&
         PatternListMatches(archive.excludedFileTypes, FileTypePattern(fileName).trimmed()))
         return true;
@@ -18,11 +17,11 @@ bool SavesWithoutCompression(const ST_ARCHIVE_PAGE& archive, const QString& file
 }
 
 bool NamesAfterZipReply(std::intptr_t reply, const QString& entryName, const QString& zipName,
-                        const QString& sentFormat, ZipStoredNames& names)
-{
+                        const QString& sentFormat, ZipStoredNames& names) {
     if (reply == ZIP_REPLY_ADDED_AS_GIVEN) {
         names.entryName = entryName;
-        names.zipName = (zipName.isEmpty() ? SplitAtLastDot(entryName).base : zipName) + QStringLiteral(".zip");
+        names.zipName =
+            (zipName.isEmpty() ? SplitAtLastDot(entryName).base : zipName) + QStringLiteral(".zip");
         return true;
     }
     if (reply < 1 || reply > std::numeric_limits<int>::max()) return false;

@@ -72,7 +72,8 @@ public:
     // Makes the store of that entry identifier the current store (the store before it is
     // dropped first); true when a store is current afterwards. A run opens stores by their entry
     // identifier alone: the name and the stamp that callers pass are not used.
-    bool OpenStore(const QString& storeEntryId, const QString& storeName = {}, const QString& storeStamp = {});
+    bool OpenStore(const QString& storeEntryId, const QString& storeName = {},
+                   const QString& storeStamp = {});
     // Opens a folder of the current store into `folder`: by its entry identifier, else by its
     // path below the store's root folder ("Inbox\Projects\"), creating missing levels as
     // folders of the message class's folder class, and then `folderEntryId` becomes the found
@@ -89,7 +90,8 @@ public:
     bool FolderNameExists(const QString& name, const platform::com::DispatchRef& folders);
     // The member of exactly this name becomes the current folder; its sub-folders are returned.
     // Without such a member the current folder is emptied and nothing is returned.
-    platform::com::DispatchRef FindChildFolder(const QString& name, const platform::com::DispatchRef& folders);
+    platform::com::DispatchRef FindChildFolder(const QString& name,
+                                               const platform::com::DispatchRef& folders);
     // Adds a member of this name and folder class, makes it the current folder and returns its
     // sub-folders; on failure the current folder is emptied and nothing is returned.
     platform::com::DispatchRef AddChildFolder(const QString& name, const QString& folderClass,
@@ -99,11 +101,12 @@ public:
     // writing progress into the summary row (cells 2, 3 and 4) and a details row per message
     // whose attachments were saved. Either grid argument may be null.
     static void ProcessFolder(COrbanelOutlookFile* session, const platform::com::DispatchRef& folder,
-                              platform::ui::CBCGPGridCtrl* detailsGrid, platform::ui::CBCGPGridRow* summaryRow);
+                              platform::ui::CBCGPGridCtrl* detailsGrid,
+                              platform::ui::CBCGPGridRow* summaryRow);
     // The per-message gate: false when the run must stop; `result` gets message processing's
     // value, or 0 for a message passed over (it is left alone for an empty reference).
-    static bool ProcessMessageIfEligible(COrbanelOutlookFile* session, const platform::com::DispatchRef& message,
-                                         std::int32_t& result);
+    static bool ProcessMessageIfEligible(COrbanelOutlookFile* session,
+                                         const platform::com::DispatchRef& message, std::int32_t& result);
     // Appends number, folder path, sender, subject and received time of the message to the
     // grid; nothing when one of the reads fails.
     static void AddProcessedMessageRow(COrbanelOutlookFile* session, platform::ui::CBCGPGridCtrl* grid,

@@ -11,14 +11,12 @@ namespace {
 // A call through an object whose creation failed, as the smart pointer reports it.
 constexpr platform::com::HRESULT E_POINTER = static_cast<platform::com::HRESULT>(0x80004003u);
 
-Connection& connectionOf(const std::shared_ptr<Connection>& c)
-{
+Connection& connectionOf(const std::shared_ptr<Connection>& c) {
     if (!c) throw ComError(E_POINTER, QStringLiteral("Invalid pointer"));
     return *c;
 }
 
-QString dump(const char* title, const ComError& e)
-{
+QString dump(const char* title, const ComError& e) {
     return QStringLiteral("%1 Error\n\tCode = %2\n\tCode meaning = %3\n\tSource = %4\n\tDescription = %5\n")
         .arg(QLatin1String(title))
         .arg(quint32(e.code()), 8, 16, QLatin1Char('0'))
@@ -26,8 +24,7 @@ QString dump(const char* title, const ComError& e)
 }
 }  // namespace
 
-platform::com::DispatchRef CreateAdoObject(const QString& progId)
-{
+platform::com::DispatchRef CreateAdoObject(const QString& progId) {
     static std::once_flag registered;
     std::call_once(registered, [] { registerClasses(); });
     platform::com::DispatchRef object;
@@ -36,12 +33,10 @@ platform::com::DispatchRef CreateAdoObject(const QString& progId)
 }
 
 CADODatabase::CADODatabase()
-    : m_connection(std::dynamic_pointer_cast<Connection>(CreateAdoObject(QStringLiteral("ADODB.Connection")).shared()))
-{
-}
+    : m_connection(std::dynamic_pointer_cast<Connection>(
+          CreateAdoObject(QStringLiteral("ADODB.Connection")).shared())) {}
 
-CADODatabase::~CADODatabase()
-{
+CADODatabase::~CADODatabase() {
     Close();
     m_connection.reset();
     m_strConnection.clear();
@@ -51,8 +46,7 @@ CADODatabase::~CADODatabase()
 
 long CADODatabase::GetState() const { return connectionOf(m_connection).State(); }
 
-int CADODatabase::Open()
-{
+int CADODatabase::Open() {
     try {
         Connection& c = connectionOf(m_connection);
         if (c.State() != adStateClosed) Close();
@@ -64,8 +58,7 @@ int CADODatabase::Open()
     }
 }
 
-void CADODatabase::Close()
-{
+void CADODatabase::Close() {
     try {
         if (m_connection && m_connection->State() != adStateClosed) m_connection->Close();
     } catch (const ComError&) {
@@ -73,8 +66,7 @@ void CADODatabase::Close()
     }
 }
 
-int CADODatabase::Execute(const QString& text)
-{
+int CADODatabase::Execute(const QString& text) {
     m_nRecordsAffected = 0;
     try {
         Connection& c = connectionOf(m_connection);
@@ -90,8 +82,7 @@ int CADODatabase::Execute(const QString& text)
     }
 }
 
-int CADODatabase::BeginTransaction()
-{
+int CADODatabase::BeginTransaction() {
     try {
         connectionOf(m_connection).BeginTrans();
         return 1;
@@ -101,8 +92,7 @@ int CADODatabase::BeginTransaction()
     }
 }
 
-int CADODatabase::CommitTransaction()
-{
+int CADODatabase::CommitTransaction() {
     try {
         connectionOf(m_connection).CommitTrans();
         return 1;
@@ -112,8 +102,7 @@ int CADODatabase::CommitTransaction()
     }
 }
 
-int CADODatabase::RollbackTransaction()
-{
+int CADODatabase::RollbackTransaction() {
     try {
         connectionOf(m_connection).RollbackTrans();
         return 1;
@@ -123,8 +112,7 @@ int CADODatabase::RollbackTransaction()
     }
 }
 
-void CADODatabase::DumpComError(const ComError& e)
-{
+void CADODatabase::DumpComError(const ComError& e) {
     m_strLastError = QStringLiteral("Connection String = ") + m_strConnection + QLatin1Char('\n') +
                      dump("CADODataBase", e);
     m_strErrorDescription = e.description();

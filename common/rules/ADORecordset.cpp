@@ -17,8 +17,7 @@ namespace {
 constexpr platform::com::HRESULT E_POINTER = static_cast<platform::com::HRESULT>(0x80004003u);
 
 template <typename T>
-T& objectOf(const std::shared_ptr<T>& p)
-{
+T& objectOf(const std::shared_ptr<T>& p) {
     if (!p) throw ComError(E_POINTER, QStringLiteral("Invalid pointer"));
     return *p;
 }
@@ -26,45 +25,47 @@ T& objectOf(const std::shared_ptr<T>& p)
 // The provider's value as it lies in the 32-bit slot of a variant's value union (integers
 // zero-extended from their own width; reals by their bit pattern; texts and objects hold no
 // number there, which reads as 0).
-std::uint32_t slot32(const Variant& v)
-{
+std::uint32_t slot32(const Variant& v) {
     switch (v.type()) {
-    case VarType::I2:
-    case VarType::Bool: return std::uint32_t(v.rawInt()) & 0xFFFFu;
-    case VarType::UI1: return std::uint32_t(v.rawInt()) & 0xFFu;
-    case VarType::I4:
-    case VarType::Int:
-    case VarType::UI4: return std::uint32_t(v.rawInt());
-    case VarType::Decimal: return std::uint32_t(std::int64_t(v.rawDouble()));
-    case VarType::R4: {
-        const float f = float(v.rawDouble());
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        return bits;
-    }
-    case VarType::R8:
-    case VarType::Date: {
-        const double d = v.rawDouble();
-        std::uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        return std::uint32_t(bits);
-    }
-    default: return 0;
+        case VarType::I2:
+        case VarType::Bool:
+            return std::uint32_t(v.rawInt()) & 0xFFFFu;
+        case VarType::UI1:
+            return std::uint32_t(v.rawInt()) & 0xFFu;
+        case VarType::I4:
+        case VarType::Int:
+        case VarType::UI4:
+            return std::uint32_t(v.rawInt());
+        case VarType::Decimal:
+            return std::uint32_t(std::int64_t(v.rawDouble()));
+        case VarType::R4: {
+            const float f = float(v.rawDouble());
+            std::uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            return bits;
+        }
+        case VarType::R8:
+        case VarType::Date: {
+            const double d = v.rawDouble();
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return std::uint32_t(bits);
+        }
+        default:
+            return 0;
     }
 }
 
 std::int32_t slot16(const Variant& v) { return std::int16_t(slot32(v) & 0xFFFFu); }
 
-QString general(double value, int digits)
-{
+QString general(double value, int digits) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     return QString::fromLatin1(buffer);
 }
 }  // namespace
 
-QString FormatOleDateTime(const OleDateTime& date, const QString& format)
-{
+QString FormatOleDateTime(const OleDateTime& date, const QString& format) {
     if (date.status() == OleDateTime::Null) return QString();
     const QDateTime dt = date.toDateTime();
     if (!date.isValid() || !dt.isValid()) return QStringLiteral("Invalid DateTime");
@@ -85,18 +86,16 @@ QString FormatOleDateTime(const OleDateTime& date, const QString& format)
 }
 
 CADORecordset::CADORecordset()
-    : m_recordset(std::dynamic_pointer_cast<Recordset>(CreateAdoObject(QStringLiteral("ADODB.Recordset")).shared())),
-      m_command(std::dynamic_pointer_cast<Command>(CreateAdoObject(QStringLiteral("ADODB.Command")).shared()))
-{
-}
+    : m_recordset(
+          std::dynamic_pointer_cast<Recordset>(CreateAdoObject(QStringLiteral("ADODB.Recordset")).shared())),
+      m_command(
+          std::dynamic_pointer_cast<Command>(CreateAdoObject(QStringLiteral("ADODB.Command")).shared())) {}
 
-CADORecordset::CADORecordset(CADODatabase* database) : CADORecordset()
-{
+CADORecordset::CADORecordset(CADODatabase* database) : CADORecordset() {
     if (database) m_connection = database->GetActiveConnection();
 }
 
-CADORecordset::~CADORecordset()
-{
+CADORecordset::~CADORecordset() {
     try {
         Close();
     } catch (const ComError&) {
@@ -109,8 +108,7 @@ CADORecordset::~CADORecordset()
     m_strQuery.clear();
 }
 
-int CADORecordset::Open(const QString& text, const std::shared_ptr<Connection>& connection, int option)
-{
+int CADORecordset::Open(const QString& text, const std::shared_ptr<Connection>& connection, int option) {
     try {
         Close();
         if (!text.isEmpty()) m_strQuery = text;
@@ -119,7 +117,8 @@ int CADORecordset::Open(const QString& text, const std::shared_ptr<Connection>& 
         while (start < m_strQuery.size() && m_strQuery.at(start) == QLatin1Char(' ')) ++start;
         m_strQuery = m_strQuery.mid(start);
         const bool plainSelect =
-            m_strQuery.left(7).compare(QLatin1String("select "), Qt::CaseInsensitive) == 0 && option == openUnknown;
+            m_strQuery.left(7).compare(QLatin1String("select "), Qt::CaseInsensitive) == 0 &&
+            option == openUnknown;
 
         Recordset& recordset = objectOf(m_recordset);
         recordset.PutCursorLocation(adUseClient);
@@ -144,8 +143,7 @@ int CADORecordset::Open(const QString& text, const std::shared_ptr<Connection>& 
     }
 }
 
-void CADORecordset::Close()
-{
+void CADORecordset::Close() {
     if (!m_recordset || !m_connection || m_connection->State() == adStateClosed ||
         m_recordset->State() == adStateClosed)
         return;
@@ -157,8 +155,7 @@ void CADORecordset::Close()
     m_recordset->Close();
 }
 
-std::uint32_t CADORecordset::GetRecordCount()
-{
+std::uint32_t CADORecordset::GetRecordCount() {
     Recordset& recordset = objectOf(m_recordset);
     long count = recordset.RecordCount();
     if (count != -1) return std::uint32_t(count);
@@ -175,8 +172,7 @@ std::uint32_t CADORecordset::GetRecordCount()
 
 void CADORecordset::MoveNext() { objectOf(m_recordset).MoveNext(); }
 
-bool CADORecordset::fetch(int index, Variant& value)
-{
+bool CADORecordset::fetch(int index, Variant& value) {
     try {
         value = objectOf(m_recordset).GetCollect(Variant::fromI2(std::int16_t(index)));
         return true;
@@ -186,44 +182,37 @@ bool CADORecordset::fetch(int index, Variant& value)
     }
 }
 
-int CADORecordset::GetFieldValue(int index, long& value)
-{
+int CADORecordset::GetFieldValue(int index, long& value) {
     Variant v;
     return fetch(index, v) ? ConvertFieldValue(v, value) : 0;
 }
 
-int CADORecordset::GetFieldValue(int index, int& value)
-{
+int CADORecordset::GetFieldValue(int index, int& value) {
     Variant v;
     return fetch(index, v) ? ConvertFieldValue(v, value) : 0;
 }
 
-int CADORecordset::GetFieldValue(int index, QString& value, const QString& format)
-{
+int CADORecordset::GetFieldValue(int index, QString& value, const QString& format) {
     Variant v;
     return fetch(index, v) ? ConvertFieldValue(v, value, format) : 0;
 }
 
-int CADORecordset::GetFieldValue(int index, OleDateTime& value)
-{
+int CADORecordset::GetFieldValue(int index, OleDateTime& value) {
     Variant v;
     return fetch(index, v) ? ConvertFieldValue(v, value) : 0;
 }
 
-int CADORecordset::GetFieldValue(int index, bool& value)
-{
+int CADORecordset::GetFieldValue(int index, bool& value) {
     Variant v;
     return fetch(index, v) ? ConvertFieldValue(v, value) : 0;
 }
 
-int ConvertFieldValue(const Variant& v, long& value)
-{
+int ConvertFieldValue(const Variant& v, long& value) {
     value = (v.isEmpty() || v.isNull()) ? 0 : long(std::int32_t(slot32(v)));
     return 1;
 }
 
-int ConvertFieldValue(const Variant& v, int& value)
-{
+int ConvertFieldValue(const Variant& v, int& value) {
     if (v.isEmpty() || v.isNull())
         value = 0;
     else if (v.type() == VarType::Int)
@@ -233,29 +222,46 @@ int ConvertFieldValue(const Variant& v, int& value)
     return 1;
 }
 
-int ConvertFieldValue(const Variant& v, QString& value, const QString& format)
-{
+int ConvertFieldValue(const Variant& v, QString& value, const QString& format) {
     switch (v.type()) {
-    case VarType::Empty:
-    case VarType::Null: value.clear(); break;
-    case VarType::BStr: value = v.rawString(); break;
-    case VarType::I2:
-    case VarType::UI1: value = QString::number(slot16(v)); break;
-    case VarType::I4:
-    case VarType::Int: value = QString::number(std::int32_t(slot32(v))); break;
-    case VarType::UI4: value = QString::number(slot32(v)); break;
-    case VarType::R4: value = general(double(float(v.rawDouble())), 10); break;
-    case VarType::R8:
-    case VarType::Decimal: value = general(v.rawDouble(), 20); break;
-    case VarType::Date: value = FormatOleDateTime(OleDateTime(v.rawDouble()), format); break;
-    case VarType::Bool: value = v.rawInt() == -1 ? QStringLiteral("T") : QStringLiteral("F"); break;
-    default: return 0;
+        case VarType::Empty:
+        case VarType::Null:
+            value.clear();
+            break;
+        case VarType::BStr:
+            value = v.rawString();
+            break;
+        case VarType::I2:
+        case VarType::UI1:
+            value = QString::number(slot16(v));
+            break;
+        case VarType::I4:
+        case VarType::Int:
+            value = QString::number(std::int32_t(slot32(v)));
+            break;
+        case VarType::UI4:
+            value = QString::number(slot32(v));
+            break;
+        case VarType::R4:
+            value = general(double(float(v.rawDouble())), 10);
+            break;
+        case VarType::R8:
+        case VarType::Decimal:
+            value = general(v.rawDouble(), 20);
+            break;
+        case VarType::Date:
+            value = FormatOleDateTime(OleDateTime(v.rawDouble()), format);
+            break;
+        case VarType::Bool:
+            value = v.rawInt() == -1 ? QStringLiteral("T") : QStringLiteral("F");
+            break;
+        default:
+            return 0;
     }
     return 1;
 }
 
-int ConvertFieldValue(const Variant& v, OleDateTime& value)
-{
+int ConvertFieldValue(const Variant& v, OleDateTime& value) {
     if (v.isEmpty() || v.isNull()) {
         value.setStatus(OleDateTime::Null);
         return 1;
@@ -265,8 +271,7 @@ int ConvertFieldValue(const Variant& v, OleDateTime& value)
     return 1;
 }
 
-int ConvertFieldValue(const Variant& v, bool& value)
-{
+int ConvertFieldValue(const Variant& v, bool& value) {
     if (v.isEmpty() || v.isNull()) {
         value = false;
         return 1;
@@ -276,12 +281,13 @@ int ConvertFieldValue(const Variant& v, bool& value)
     return 1;
 }
 
-void CADORecordset::DumpComError(const ComError& e)
-{
-    m_strLastError = QStringLiteral("Query = ") + m_strQuery + QLatin1Char('\n') +
-                     QStringLiteral("CADORecordset Error\n\tCode = %1\n\tCode meaning = %2\n\tSource = %3\n\tDescription = %4\n")
-                         .arg(quint32(e.code()), 8, 16, QLatin1Char('0'))
-                         .arg(platform::com::errorMessage(e.code()), e.source(), e.description());
+void CADORecordset::DumpComError(const ComError& e) {
+    m_strLastError =
+        QStringLiteral("Query = ") + m_strQuery + QLatin1Char('\n') +
+        QStringLiteral(
+            "CADORecordset Error\n\tCode = %1\n\tCode meaning = %2\n\tSource = %3\n\tDescription = %4\n")
+            .arg(quint32(e.code()), 8, 16, QLatin1Char('0'))
+            .arg(platform::com::errorMessage(e.code()), e.source(), e.description());
     m_dwLastError = std::uint32_t(e.code());
     m_strErrorDescription = e.description();
 }

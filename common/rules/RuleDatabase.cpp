@@ -23,8 +23,7 @@ CRuleDatabase::ErrorDisplay g_display;
 QString programFolder() { return platform::win::GetModuleFileName().section(QLatin1Char('/'), 0, -2); }
 
 // A text value between single quotes, every quote inside doubled.
-QString quoted(const QString& text)
-{
+QString quoted(const QString& text) {
     QString value = text;
     value.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + value + QLatin1Char('\'');
@@ -36,8 +35,7 @@ QString yesNo(std::int32_t flag) { return flag == 1 ? QStringLiteral("1") : QStr
 
 // Dates keep their null and invalid status: a null date is NULL, an invalid one a text that no
 // date reader takes for a date.
-QString dateValue(const OleDateTime& date, const QString& format)
-{
+QString dateValue(const OleDateTime& date, const QString& format) {
     if (date.status() == OleDateTime::Null) return QStringLiteral("NULL");
     const QDateTime dt = date.toDateTime();
     if (!date.isValid() || !dt.isValid()) return quoted(QStringLiteral("Invalid DateTime"));
@@ -50,8 +48,7 @@ std::int32_t flagOf(bool value) { return value ? 1 : 0; }
 
 CRuleDatabase::CRuleDatabase() : CRuleDatabase(programFolder()) {}
 
-CRuleDatabase::CRuleDatabase(const QString& folder)
-{
+CRuleDatabase::CRuleDatabase(const QString& folder) {
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
     m_strConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
@@ -62,24 +59,22 @@ CRuleDatabase::~CRuleDatabase() { Close(); }
 
 void CRuleDatabase::Close() { m_database.Close(); }
 
-void CRuleDatabase::SetErrorDisplay(ErrorDisplay display)
-{
+void CRuleDatabase::SetErrorDisplay(ErrorDisplay display) {
     std::lock_guard lock(g_displayMutex);
     g_display = std::move(display);
 }
 
-QString CRuleDatabase::GetErrorText() const
-{
+QString CRuleDatabase::GetErrorText() const {
     const QString description = m_database.GetLastErrorDescription();
     if (!description.isEmpty()) return description;
-    return QStringLiteral("Please make sure that Microsoft.Jet.OLEDB.4.0 is installed. If Microsoft.Jet.OLEDB.4.0 is "
-                          "not installed, then reinstall it and try again. If the problem still persists, please "
-                          "contact: ") +
+    return QStringLiteral(
+               "Please make sure that Microsoft.Jet.OLEDB.4.0 is installed. If Microsoft.Jet.OLEDB.4.0 is "
+               "not installed, then reinstall it and try again. If the problem still persists, please "
+               "contact: ") +
            QStringLiteral(TAVRIN_SUPPORT_EMAIL) + QLatin1Char(' ');
 }
 
-void CRuleDatabase::ShowDatabaseError()
-{
+void CRuleDatabase::ShowDatabaseError() {
     ErrorDisplay display;
     {
         std::lock_guard lock(g_displayMutex);
@@ -88,8 +83,7 @@ void CRuleDatabase::ShowDatabaseError()
     if (display) display(GetErrorText());
 }
 
-bool CRuleDatabase::ParseDecimalId(const QString& text, std::int32_t& value)
-{
+bool CRuleDatabase::ParseDecimalId(const QString& text, std::int32_t& value) {
     bool ok = false;
     const int parsed = text.toInt(&ok, 10);
     if (!ok || QString::number(parsed) != text) return false;
@@ -97,8 +91,7 @@ bool CRuleDatabase::ParseDecimalId(const QString& text, std::int32_t& value)
     return true;
 }
 
-int CRuleDatabase::EnsureOpen()
-{
+int CRuleDatabase::EnsureOpen() {
     try {
         if (m_database.HasConnection() && m_database.GetState() != 0) return 1;
     } catch (const ComError& e) {
@@ -112,22 +105,20 @@ int CRuleDatabase::EnsureOpen()
     return 0;
 }
 
-void CRuleDatabase::ReportQueryError(const CADORecordset& rs)
-{
-    m_database.DumpComError(ComError(platform::com::HRESULT(rs.GetLastErrorCode()), rs.GetLastErrorDescription()));
+void CRuleDatabase::ReportQueryError(const CADORecordset& rs) {
+    m_database.DumpComError(
+        ComError(platform::com::HRESULT(rs.GetLastErrorCode()), rs.GetLastErrorDescription()));
     ShowDatabaseError();
 }
 
-int CRuleDatabase::Write(const QString& sql)
-{
+int CRuleDatabase::Write(const QString& sql) {
     if (!EnsureOpen()) return 0;
     if (m_database.Execute(sql)) return 1;
     ShowDatabaseError();
     return 0;
 }
 
-int CRuleDatabase::InTransaction(const std::function<int()>& write)
-{
+int CRuleDatabase::InTransaction(const std::function<int()>& write) {
     if (!EnsureOpen()) return 0;
     if (!m_database.BeginTransaction()) {
         ShowDatabaseError();
@@ -145,8 +136,7 @@ int CRuleDatabase::InTransaction(const std::function<int()>& write)
 
 // ---- new rules
 
-int CRuleDatabase::AssignNewIds(ST_GENERAL_PAGE& general)
-{
+int CRuleDatabase::AssignNewIds(ST_GENERAL_PAGE& general) {
     const auto largest = [this](const char* sql, std::int64_t& value) {
         CADORecordset rs(&m_database);
         if (!rs.Open(QString::fromLatin1(sql), {}, CADORecordset::openQuery)) return false;
@@ -174,135 +164,128 @@ int CRuleDatabase::AssignNewIds(ST_GENERAL_PAGE& general)
     return 1;
 }
 
-int CRuleDatabase::InsertRuleInfo(ST_GENERAL_PAGE& general)
-{
+int CRuleDatabase::InsertRuleInfo(ST_GENERAL_PAGE& general) {
     if (!EnsureOpen() || !AssignNewIds(general)) return 0;
-    return Write(QStringLiteral("INSERT INTO Tavrin_Rule_Info VALUES(") + number(general.ruleId) + QStringLiteral(", ") +
-                 quoted(general.ruleName) + QStringLiteral(", ") + number(general.priority) + QStringLiteral(", ") +
-                 number(general.ruleType) + QStringLiteral(", ") + yesNo(general.automaticProcessing) +
-                 QStringLiteral(")"));
+    return Write(QStringLiteral("INSERT INTO Tavrin_Rule_Info VALUES(") + number(general.ruleId) +
+                 QStringLiteral(", ") + quoted(general.ruleName) + QStringLiteral(", ") +
+                 number(general.priority) + QStringLiteral(", ") + number(general.ruleType) +
+                 QStringLiteral(", ") + yesNo(general.automaticProcessing) + QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertStoreFolders(ST_RULE_INFO& rule, const QString& id)
-{
+int CRuleDatabase::InsertStoreFolders(ST_RULE_INFO& rule, const QString& id) {
     for (ST_SELECTED_STORE_PATH_DEAILS& f : rule.sourceFolders) {
         if (!Write(QStringLiteral("INSERT INTO Tavrin_Store_Folder VALUES(") + id + QStringLiteral(", ") +
-                   quoted(f.GetStoreStamp()) + QStringLiteral(", ") + quoted(f.GetFolderPath()) + QStringLiteral(", ") +
-                   quoted(f.GetStoreEntryID()) + QStringLiteral(", ") + quoted(f.GetFolderEntryID()) +
-                   QStringLiteral(")")))
+                   quoted(f.GetStoreStamp()) + QStringLiteral(", ") + quoted(f.GetFolderPath()) +
+                   QStringLiteral(", ") + quoted(f.GetStoreEntryID()) + QStringLiteral(", ") +
+                   quoted(f.GetFolderEntryID()) + QStringLiteral(")")))
             return 0;
     }
     return EnsureOpen();
 }
 
-int CRuleDatabase::InsertTargetFolder(const ST_TARGET_PAGE& target, const QString& id)
-{
+int CRuleDatabase::InsertTargetFolder(const ST_TARGET_PAGE& target, const QString& id) {
     QString folder, variables, dateFormat;
     std::int32_t create = 0;
     target.GetColumns(folder, create, variables, dateFormat);
-    return Write(QStringLiteral("INSERT INTO Tavrin_Target_Folder VALUES(") + id + QStringLiteral(", ") + quoted(folder) +
-                 QStringLiteral(", ") + number(create) + QStringLiteral(", ") + quoted(variables) + QStringLiteral(", ") +
-                 quoted(dateFormat) + QStringLiteral(")"));
+    return Write(QStringLiteral("INSERT INTO Tavrin_Target_Folder VALUES(") + id + QStringLiteral(", ") +
+                 quoted(folder) + QStringLiteral(", ") + number(create) + QStringLiteral(", ") +
+                 quoted(variables) + QStringLiteral(", ") + quoted(dateFormat) + QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertFileRenaming(const ST_FILE_RENAMING_PAGE& renaming, const QString& id)
-{
+int CRuleDatabase::InsertFileRenaming(const ST_FILE_RENAMING_PAGE& renaming, const QString& id) {
     std::int32_t mode = 0, exists = 0;
     QString variables, dateFormat, counter;
     renaming.GetColumns(mode, variables, dateFormat, exists, counter);
-    return Write(QStringLiteral("INSERT INTO Tavrin_File_Renaming VALUES(") + id + QStringLiteral(", ") + number(mode) +
-                 QStringLiteral(", ") + quoted(variables) + QStringLiteral(", ") + quoted(dateFormat) +
-                 QStringLiteral(", ") + number(exists) + QStringLiteral(", ") + quoted(counter) + QStringLiteral(")"));
+    return Write(QStringLiteral("INSERT INTO Tavrin_File_Renaming VALUES(") + id + QStringLiteral(", ") +
+                 number(mode) + QStringLiteral(", ") + quoted(variables) + QStringLiteral(", ") +
+                 quoted(dateFormat) + QStringLiteral(", ") + number(exists) + QStringLiteral(", ") +
+                 quoted(counter) + QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertZipArchive(const ST_ARCHIVE_PAGE& archive, const QString& id)
-{
+int CRuleDatabase::InsertZipArchive(const ST_ARCHIVE_PAGE& archive, const QString& id) {
     std::int32_t mode = 0, minSize = 0;
     QString zipName, password, excluded, dateFormat;
     archive.GetColumns(mode, zipName, password, minSize, excluded, dateFormat);
-    return Write(QStringLiteral("INSERT INTO Tavrin_Zip_Archive VALUES(") + id + QStringLiteral(", ") + number(mode) +
-                 QStringLiteral(", ") + quoted(zipName) + QStringLiteral(", ") + quoted(password) + QStringLiteral(", ") +
-                 number(minSize) + QStringLiteral(", ") + quoted(excluded) + QStringLiteral(", ") + quoted(dateFormat) +
+    return Write(QStringLiteral("INSERT INTO Tavrin_Zip_Archive VALUES(") + id + QStringLiteral(", ") +
+                 number(mode) + QStringLiteral(", ") + quoted(zipName) + QStringLiteral(", ") +
+                 quoted(password) + QStringLiteral(", ") + number(minSize) + QStringLiteral(", ") +
+                 quoted(excluded) + QStringLiteral(", ") + quoted(dateFormat) + QStringLiteral(")"));
+}
+
+int CRuleDatabase::InsertAttachmentFilter(const ST_FILTER_PAGE& filter, const QString& id) {
+    return Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter VALUES(") + id + QStringLiteral(", ") +
+                 number(filter.filterFlags) + QStringLiteral(", ") + quoted(filter.subjects) +
+                 QStringLiteral(", ") + quoted(filter.nameParts) + QStringLiteral(", ") +
+                 quoted(filter.senders) + QStringLiteral(", ") + quoted(filter.recipients) +
                  QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertAttachmentFilter(const ST_FILTER_PAGE& filter, const QString& id)
-{
-    return Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter VALUES(") + id + QStringLiteral(", ") +
-                 number(filter.filterFlags) + QStringLiteral(", ") + quoted(filter.subjects) + QStringLiteral(", ") +
-                 quoted(filter.nameParts) + QStringLiteral(", ") + quoted(filter.senders) + QStringLiteral(", ") +
-                 quoted(filter.recipients) + QStringLiteral(")"));
-}
-
-int CRuleDatabase::InsertAttachmentFilterFileSizes(const ST_FILTER_PAGE& filter, const QString& id)
-{
+int CRuleDatabase::InsertAttachmentFilterFileSizes(const ST_FILTER_PAGE& filter, const QString& id) {
     for (const ST_FILTER_FILE_SIZE_RANGE& range : filter.sizeRanges) {
-        if (!Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter_File_Size VALUES(") + id + QStringLiteral(", ") +
-                   number(range.minSize) + QStringLiteral(", ") + number(range.maxSize) + QStringLiteral(")")))
+        if (!Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter_File_Size VALUES(") + id +
+                   QStringLiteral(", ") + number(range.minSize) + QStringLiteral(", ") +
+                   number(range.maxSize) + QStringLiteral(")")))
             return 0;
     }
     return EnsureOpen();
 }
 
-int CRuleDatabase::InsertAttachmentFilterBlocks(const ST_FILTER_PAGE& filter, const QString& id)
-{
+int CRuleDatabase::InsertAttachmentFilterBlocks(const ST_FILTER_PAGE& filter, const QString& id) {
     for (const ST_FILTER_BLOCK_PAGE& page : filter.categories) {
         QString name, types;
         std::int32_t exclude = 0;
         page.GetColumns(name, types, exclude);
-        if (!Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter_Block VALUES(") + id + QStringLiteral(", ") +
-                   quoted(name) + QStringLiteral(", ") + quoted(types) + QStringLiteral(", ") + number(exclude) +
-                   QStringLiteral(")")))
+        if (!Write(QStringLiteral("INSERT INTO Tavrin_Attachment_Filter_Block VALUES(") + id +
+                   QStringLiteral(", ") + quoted(name) + QStringLiteral(", ") + quoted(types) +
+                   QStringLiteral(", ") + number(exclude) + QStringLiteral(")")))
             return 0;
     }
     return EnsureOpen();
 }
 
-int CRuleDatabase::InsertActionOnMessage(ST_ACTION_ON_MESSAGE_PAGE& action, const QString& id)
-{
+int CRuleDatabase::InsertActionOnMessage(ST_ACTION_ON_MESSAGE_PAGE& action, const QString& id) {
     std::int32_t mark = 0, colour = 0, copyMove = 0, attachmentAction = 0;
     QString path;
     action.GetColumns(mark, colour, copyMove, path, attachmentAction);
     return Write(QStringLiteral("INSERT INTO Tavrin_Action_On_Message VALUES(") + id + QStringLiteral(", ") +
-                 number(mark) + QStringLiteral(", ") + number(colour) + QStringLiteral(", ") + number(copyMove) +
-                 QStringLiteral(", ") + quoted(action.GetReservedText()) + QStringLiteral(", ") + quoted(path) +
-                 QStringLiteral(", ") + quoted(action.GetTargetStoreEntryID()) + QStringLiteral(", ") +
+                 number(mark) + QStringLiteral(", ") + number(colour) + QStringLiteral(", ") +
+                 number(copyMove) + QStringLiteral(", ") + quoted(action.GetReservedText()) +
+                 QStringLiteral(", ") + quoted(path) + QStringLiteral(", ") +
+                 quoted(action.GetTargetStoreEntryID()) + QStringLiteral(", ") +
                  quoted(action.GetTargetFolderEntryID()) + QStringLiteral(" ,") + number(attachmentAction) +
                  QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertScheduling(const ST_SCHEDULING_PAGE& s, const QString& id)
-{
+int CRuleDatabase::InsertScheduling(const ST_SCHEDULING_PAGE& s, const QString& id) {
     // The dates go in one locale-independent form, so a change of locale between writing and
     // reading cannot swap day and month.
     const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     return Write(QStringLiteral("INSERT INTO Tavrin_Scheduling VALUES(") + id + QStringLiteral(", ") +
-                 yesNo(s.isScheduled) + QStringLiteral(", ") + yesNo(s.ignoreProcessed) + QStringLiteral(", ") +
-                 yesNo(s.skipRollback) + QStringLiteral(", ") + number(s.noEndDate) + QStringLiteral(",") +
-                 number(s.weekDays) + QStringLiteral(", ") + quoted(s.messageSelection) + QStringLiteral(", ") +
+                 yesNo(s.isScheduled) + QStringLiteral(", ") + yesNo(s.ignoreProcessed) +
+                 QStringLiteral(", ") + yesNo(s.skipRollback) + QStringLiteral(", ") + number(s.noEndDate) +
+                 QStringLiteral(",") + number(s.weekDays) + QStringLiteral(", ") +
+                 quoted(s.messageSelection) + QStringLiteral(", ") +
                  dateValue(s.startTime, QStringLiteral("HH:mm:ss")) + QStringLiteral(", ") +
-                 dateValue(s.startDate, dateFormat) + QStringLiteral(", ") + dateValue(s.endDate, dateFormat) +
-                 QStringLiteral(")"));
+                 dateValue(s.startDate, dateFormat) + QStringLiteral(", ") +
+                 dateValue(s.endDate, dateFormat) + QStringLiteral(")"));
 }
 
-int CRuleDatabase::InsertOtherOption(ST_OTHER_PAGE& other, const QString& id)
-{
+int CRuleDatabase::InsertOtherOption(ST_OTHER_PAGE& other, const QString& id) {
     QString folderToken, fileToken, zipToken;
     std::int32_t logMode = 0, failureOnly = 0;
     other.GetColumns(folderToken, fileToken, zipToken, logMode, failureOnly);
     return Write(QStringLiteral("INSERT INTO Tavrin_Other_Option VALUES(") + id + QStringLiteral(", ") +
                  quoted(folderToken) + QStringLiteral(", ") + quoted(fileToken) + QStringLiteral(", ") +
-                 quoted(zipToken) + QStringLiteral(", ") + number(logMode) + QStringLiteral(", ") + number(failureOnly) +
-                 QStringLiteral(")"));
+                 quoted(zipToken) + QStringLiteral(", ") + number(logMode) + QStringLiteral(", ") +
+                 number(failureOnly) + QStringLiteral(")"));
 }
 
-int CRuleDatabase::DeleteRows(const char* table, const QString& id)
-{
-    return Write(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" where Rule_ID = ") + id);
+int CRuleDatabase::DeleteRows(const char* table, const QString& id) {
+    return Write(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" where Rule_ID = ") +
+                 id);
 }
 
-int CRuleDatabase::InsertRuleTables(ST_RULE_INFO& rule, const QString& id, bool deleteFirst)
-{
+int CRuleDatabase::InsertRuleTables(ST_RULE_INFO& rule, const QString& id, bool deleteFirst) {
     const auto step = [&](const char* table, const std::function<int()>& insert) {
         if (deleteFirst && !DeleteRows(table, id)) return 0;
         return insert();
@@ -313,15 +296,15 @@ int CRuleDatabase::InsertRuleTables(ST_RULE_INFO& rule, const QString& id, bool 
            step("Tavrin_Attachment_Filter", [&] { return InsertAttachmentFilter(rule.filterPage, id); }) &&
            step("Tavrin_Attachment_Filter_File_Size",
                 [&] { return InsertAttachmentFilterFileSizes(rule.filterPage, id); }) &&
-           step("Tavrin_Attachment_Filter_Block", [&] { return InsertAttachmentFilterBlocks(rule.filterPage, id); }) &&
+           step("Tavrin_Attachment_Filter_Block",
+                [&] { return InsertAttachmentFilterBlocks(rule.filterPage, id); }) &&
            step("Tavrin_Zip_Archive", [&] { return InsertZipArchive(rule.archivePage, id); }) &&
            step("Tavrin_Action_On_Message", [&] { return InsertActionOnMessage(rule.actionPage, id); }) &&
            step("Tavrin_Scheduling", [&] { return InsertScheduling(rule.schedulingPage, id); }) &&
            step("Tavrin_Other_Option", [&] { return InsertOtherOption(rule.otherPage, id); });
 }
 
-int CRuleDatabase::AddRule(ST_RULE_INFO& rule)
-{
+int CRuleDatabase::AddRule(ST_RULE_INFO& rule) {
     const std::int32_t oldId = rule.generalPage.ruleId, oldPriority = rule.generalPage.priority;
     const int result = InTransaction([&] {
         if (!InsertRuleInfo(rule.generalPage)) return 0;
@@ -336,19 +319,19 @@ int CRuleDatabase::AddRule(ST_RULE_INFO& rule)
 
 // ---- updates
 
-int CRuleDatabase::UpdateRuleInfo(const QString& id, const ST_GENERAL_PAGE& general)
-{
+int CRuleDatabase::UpdateRuleInfo(const QString& id, const ST_GENERAL_PAGE& general) {
     const QString where = QStringLiteral(" where Rule_ID =  ") + id;
-    if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Name = ") + quoted(general.ruleName) + where)) return 0;
+    if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Name = ") + quoted(general.ruleName) + where))
+        return 0;
     // Rewriting the other tables of a rule that is not there would leave orphan rows.
     if (m_database.GetRecordsAffected() != 1) return 0;
-    if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Type = ") + number(general.ruleType) + where)) return 0;
+    if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Type = ") + number(general.ruleType) + where))
+        return 0;
     return Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Processing = ") +
                  yesNo(general.automaticProcessing) + where);
 }
 
-int CRuleDatabase::UpdateRule(const QString& ruleId, ST_RULE_INFO& rule)
-{
+int CRuleDatabase::UpdateRule(const QString& ruleId, ST_RULE_INFO& rule) {
     std::int32_t id = 0;
     if (!ParseDecimalId(ruleId, id)) return 0;
     return InTransaction([&] {
@@ -357,12 +340,12 @@ int CRuleDatabase::UpdateRule(const QString& ruleId, ST_RULE_INFO& rule)
     });
 }
 
-int CRuleDatabase::SetProcessingAndPriority(const QString& ruleId, int processing, const QString& priority)
-{
+int CRuleDatabase::SetProcessingAndPriority(const QString& ruleId, int processing, const QString& priority) {
     std::int32_t id = 0, value = 0;
     if (!ParseDecimalId(ruleId, id) || !ParseDecimalId(priority, value)) return 0;
     if (!Write(QStringLiteral("UPDATE Tavrin_Rule_Info SET Rule_Processing = ") + yesNo(processing) +
-               QStringLiteral(", Rule_Priority = ") + priority + QStringLiteral(" where Rule_ID =  ") + ruleId))
+               QStringLiteral(", Rule_Priority = ") + priority + QStringLiteral(" where Rule_ID =  ") +
+               ruleId))
         return 0;
     // No rule with that id means nothing was stored.
     return m_database.GetRecordsAffected() == 1 ? 1 : 0;
@@ -370,15 +353,15 @@ int CRuleDatabase::SetProcessingAndPriority(const QString& ruleId, int processin
 
 // ---- deletion
 
-int CRuleDatabase::DeleteRuleInfo(const QString& id)
-{
+int CRuleDatabase::DeleteRuleInfo(const QString& id) {
     if (!EnsureOpen()) return 0;
     QStringList order;
     long deletedPriority = 0;
     {
         CADORecordset rs(&m_database);
-        if (rs.Open(QStringLiteral("Select Rule_ID , Rule_Priority from Tavrin_Rule_Info order by Rule_Priority"), {},
-                    CADORecordset::openQuery)) {
+        if (rs.Open(
+                QStringLiteral("Select Rule_ID , Rule_Priority from Tavrin_Rule_Info order by Rule_Priority"),
+                {}, CADORecordset::openQuery)) {
             try {
                 const std::uint32_t count = rs.GetRecordCount();
                 for (std::uint32_t i = 0; i < count; ++i) {
@@ -417,16 +400,15 @@ int CRuleDatabase::DeleteRuleInfo(const QString& id)
     return 1;
 }
 
-int CRuleDatabase::DeleteRule(const QString& ruleId)
-{
+int CRuleDatabase::DeleteRule(const QString& ruleId) {
     std::int32_t id = 0;
     if (!ParseDecimalId(ruleId, id)) return 0;
     return InTransaction([&] {
         if (!DeleteRuleInfo(ruleId)) return 0;
-        for (const char* table :
-             {"Tavrin_Store_Folder", "Tavrin_Target_Folder", "Tavrin_File_Renaming", "Tavrin_Zip_Archive",
-              "Tavrin_Attachment_Filter", "Tavrin_Attachment_Filter_File_Size", "Tavrin_Attachment_Filter_Block",
-              "Tavrin_Action_On_Message", "Tavrin_Scheduling", "Tavrin_Other_Option"})
+        for (const char* table : {"Tavrin_Store_Folder", "Tavrin_Target_Folder", "Tavrin_File_Renaming",
+                                  "Tavrin_Zip_Archive", "Tavrin_Attachment_Filter",
+                                  "Tavrin_Attachment_Filter_File_Size", "Tavrin_Attachment_Filter_Block",
+                                  "Tavrin_Action_On_Message", "Tavrin_Scheduling", "Tavrin_Other_Option"})
             if (!DeleteRows(table, ruleId)) return 0;
         return 1;
     });
@@ -437,12 +419,12 @@ int CRuleDatabase::DeleteRule(const QString& ruleId)
 namespace {
 // Opens "Select* from <table> where Rule_ID = <id>"; false when the id is refused or the query
 // fails. Single-row readers use only the first row.
-bool openRows(CADORecordset& rs, const char* table, const QString& id, std::uint32_t& count)
-{
+bool openRows(CADORecordset& rs, const char* table, const QString& id, std::uint32_t& count) {
     std::int32_t valid = 0;
     if (!CRuleDatabase::ParseDecimalId(id, valid)) return false;
-    if (!rs.Open(QStringLiteral("Select* from ") + QLatin1String(table) + QStringLiteral(" where Rule_ID = ") + id, {},
-                 CADORecordset::openQuery))
+    if (!rs.Open(
+            QStringLiteral("Select* from ") + QLatin1String(table) + QStringLiteral(" where Rule_ID = ") + id,
+            {}, CADORecordset::openQuery))
         return false;
     try {
         count = rs.GetRecordCount();
@@ -453,22 +435,19 @@ bool openRows(CADORecordset& rs, const char* table, const QString& id, std::uint
     return true;
 }
 
-bool openFirstRow(CADORecordset& rs, const char* table, const QString& id)
-{
+bool openFirstRow(CADORecordset& rs, const char* table, const QString& id) {
     std::uint32_t count = 0;
     return openRows(rs, table, id, count) && count > 0;
 }
 
 // A Yes/No column as a flag; a failed read leaves the flag as it was.
-void readFlag(CADORecordset& rs, int column, std::int32_t& flag)
-{
+void readFlag(CADORecordset& rs, int column, std::int32_t& flag) {
     bool value = false;
     if (rs.GetFieldValue(column, value)) flag = flagOf(value);
 }
 }  // namespace
 
-int CRuleDatabase::ReadRuleInfo(const QString& id, ST_GENERAL_PAGE& general, bool* found)
-{
+int CRuleDatabase::ReadRuleInfo(const QString& id, ST_GENERAL_PAGE& general, bool* found) {
     if (found) *found = false;
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
@@ -486,8 +465,7 @@ int CRuleDatabase::ReadRuleInfo(const QString& id, ST_GENERAL_PAGE& general, boo
     return 1;
 }
 
-int CRuleDatabase::ReadStoreFolders(const QString& id, ST_RULE_INFO& rule)
-{
+int CRuleDatabase::ReadStoreFolders(const QString& id, ST_RULE_INFO& rule) {
     if (!EnsureOpen()) return 0;
     SourceFolderList rows;
     int result = 0;
@@ -516,8 +494,7 @@ int CRuleDatabase::ReadStoreFolders(const QString& id, ST_RULE_INFO& rule)
     return result;
 }
 
-int CRuleDatabase::ReadTargetFolder(const QString& id, ST_TARGET_PAGE& target)
-{
+int CRuleDatabase::ReadTargetFolder(const QString& id, ST_TARGET_PAGE& target) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Target_Folder", id)) return 0;
@@ -532,8 +509,7 @@ int CRuleDatabase::ReadTargetFolder(const QString& id, ST_TARGET_PAGE& target)
     return 1;
 }
 
-int CRuleDatabase::ReadFileRenaming(const QString& id, ST_FILE_RENAMING_PAGE& renaming)
-{
+int CRuleDatabase::ReadFileRenaming(const QString& id, ST_FILE_RENAMING_PAGE& renaming) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_File_Renaming", id)) return 0;
@@ -549,15 +525,14 @@ int CRuleDatabase::ReadFileRenaming(const QString& id, ST_FILE_RENAMING_PAGE& re
     return 1;
 }
 
-int CRuleDatabase::ReadZipArchive(const QString& id, ST_ARCHIVE_PAGE& archive)
-{
+int CRuleDatabase::ReadZipArchive(const QString& id, ST_ARCHIVE_PAGE& archive) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Zip_Archive", id)) return 0;
     int mode = archive.ZipMode();
     long minSize = archive.minSizeKb;
-    QString zipName = archive.zipNameVariable, password = archive.zipPassword, excluded = archive.excludedFileTypes,
-            dateFormat = archive.dateFormat;
+    QString zipName = archive.zipNameVariable, password = archive.zipPassword,
+            excluded = archive.excludedFileTypes, dateFormat = archive.dateFormat;
     rs.GetFieldValue(1, mode);
     rs.GetFieldValue(2, zipName);
     rs.GetFieldValue(3, password);
@@ -568,8 +543,7 @@ int CRuleDatabase::ReadZipArchive(const QString& id, ST_ARCHIVE_PAGE& archive)
     return 1;
 }
 
-int CRuleDatabase::ReadAttachmentFilter(const QString& id, ST_FILTER_PAGE& filter)
-{
+int CRuleDatabase::ReadAttachmentFilter(const QString& id, ST_FILTER_PAGE& filter) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Attachment_Filter", id)) return 0;
@@ -585,8 +559,7 @@ int CRuleDatabase::ReadAttachmentFilter(const QString& id, ST_FILTER_PAGE& filte
     return 1;
 }
 
-int CRuleDatabase::ReadAttachmentFilterFileSizes(const QString& id, ST_FILTER_PAGE& filter)
-{
+int CRuleDatabase::ReadAttachmentFilterFileSizes(const QString& id, ST_FILTER_PAGE& filter) {
     if (!EnsureOpen()) return 0;
     SizeRangeList rows;
     int result = 0;
@@ -610,8 +583,7 @@ int CRuleDatabase::ReadAttachmentFilterFileSizes(const QString& id, ST_FILTER_PA
     return result;
 }
 
-int CRuleDatabase::ReadAttachmentFilterBlocks(const QString& id, ST_FILTER_PAGE& filter)
-{
+int CRuleDatabase::ReadAttachmentFilterBlocks(const QString& id, ST_FILTER_PAGE& filter) {
     if (!EnsureOpen()) return 0;
     BlockPageList rows;
     int result = 0;
@@ -639,8 +611,7 @@ int CRuleDatabase::ReadAttachmentFilterBlocks(const QString& id, ST_FILTER_PAGE&
     return result;
 }
 
-int CRuleDatabase::ReadActionOnMessage(const QString& id, ST_ACTION_ON_MESSAGE_PAGE& action)
-{
+int CRuleDatabase::ReadActionOnMessage(const QString& id, ST_ACTION_ON_MESSAGE_PAGE& action) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Action_On_Message", id)) return 0;
@@ -661,8 +632,7 @@ int CRuleDatabase::ReadActionOnMessage(const QString& id, ST_ACTION_ON_MESSAGE_P
     return 1;
 }
 
-int CRuleDatabase::ReadScheduling(const QString& id, ST_SCHEDULING_PAGE& s)
-{
+int CRuleDatabase::ReadScheduling(const QString& id, ST_SCHEDULING_PAGE& s) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Scheduling", id)) return 0;
@@ -684,12 +654,12 @@ int CRuleDatabase::ReadScheduling(const QString& id, ST_SCHEDULING_PAGE& s)
     return 1;
 }
 
-int CRuleDatabase::ReadOtherOption(const QString& id, ST_OTHER_PAGE& other)
-{
+int CRuleDatabase::ReadOtherOption(const QString& id, ST_OTHER_PAGE& other) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
     if (!openFirstRow(rs, "Tavrin_Other_Option", id)) return 0;
-    QString folderToken = other.folderNameToken, fileToken = other.fileNameToken, zipToken = other.zipNameToken;
+    QString folderToken = other.folderNameToken, fileToken = other.fileNameToken,
+            zipToken = other.zipNameToken;
     int logMode = 3, failureOnly = other.failureOnlyLog;
     rs.GetFieldValue(1, folderToken);
     rs.GetFieldValue(2, fileToken);
@@ -700,8 +670,7 @@ int CRuleDatabase::ReadOtherOption(const QString& id, ST_OTHER_PAGE& other)
     return 1;
 }
 
-int CRuleDatabase::LoadRule(const QString& ruleId, ST_RULE_INFO& rule)
-{
+int CRuleDatabase::LoadRule(const QString& ruleId, ST_RULE_INFO& rule) {
     if (!EnsureOpen()) return 0;
     bool found = false;
     ReadRuleInfo(ruleId, rule.generalPage, &found);
@@ -718,18 +687,20 @@ int CRuleDatabase::LoadRule(const QString& ruleId, ST_RULE_INFO& rule)
     return found ? 1 : 0;
 }
 
-int CRuleDatabase::LoadRuleById(int ruleId, ST_RULE_INFO& rule) { return LoadRule(QString::number(ruleId), rule); }
+int CRuleDatabase::LoadRuleById(int ruleId, ST_RULE_INFO& rule) {
+    return LoadRule(QString::number(ruleId), rule);
+}
 
 // ---- lists
 
-int CRuleDatabase::LoadRuleList(std::vector<ST_ALL_RULE_TREE_INFO>& list)
-{
+int CRuleDatabase::LoadRuleList(std::vector<ST_ALL_RULE_TREE_INFO>& list) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
-    if (!rs.Open(QStringLiteral("Select Info.[Rule_ID] ,Info.[Rule_Name] ,Info.[Rule_Priority] ,Info.[Rule_Type] "
-                                ",Info.[Rule_Processing] ,Target.[Target_Folder] FROM Tavrin_Rule_Info Info LEFT OUTER "
-                                "JOIN Tavrin_Target_Folder Target ON (Info.[Rule_ID] = Target.[Rule_ID]) order by "
-                                "Rule_Priority"),
+    if (!rs.Open(QStringLiteral(
+                     "Select Info.[Rule_ID] ,Info.[Rule_Name] ,Info.[Rule_Priority] ,Info.[Rule_Type] "
+                     ",Info.[Rule_Processing] ,Target.[Target_Folder] FROM Tavrin_Rule_Info Info LEFT OUTER "
+                     "JOIN Tavrin_Target_Folder Target ON (Info.[Rule_ID] = Target.[Rule_ID]) order by "
+                     "Rule_Priority"),
                  {}, CADORecordset::openQuery)) {
         ReportQueryError(rs);
         return 0;
@@ -761,11 +732,11 @@ int CRuleDatabase::LoadRuleList(std::vector<ST_ALL_RULE_TREE_INFO>& list)
     return 1;
 }
 
-int CRuleDatabase::LoadRuleNames(QStringList& names)
-{
+int CRuleDatabase::LoadRuleNames(QStringList& names) {
     if (!EnsureOpen()) return 0;
     CADORecordset rs(&m_database);
-    if (!rs.Open(QStringLiteral("Select Rule_name from Tavrin_Rule_Info"), {}, CADORecordset::openQuery)) return 1;
+    if (!rs.Open(QStringLiteral("Select Rule_name from Tavrin_Rule_Info"), {}, CADORecordset::openQuery))
+        return 1;
     try {
         const std::uint32_t count = rs.GetRecordCount();
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -779,16 +750,14 @@ int CRuleDatabase::LoadRuleNames(QStringList& names)
     return 1;
 }
 
-QString CRuleDatabase::UniqueName(const QStringList& names, const QString& name, int n)
-{
+QString CRuleDatabase::UniqueName(const QStringList& names, const QString& name, int n) {
     for (;; ++n) {
         const QString candidate = n == 0 ? name : name + QLatin1Char(' ') + QString::number(n);
         if (!names.contains(candidate, Qt::CaseSensitive)) return candidate;
     }
 }
 
-int CRuleDatabase::MakeUniqueRuleName(ST_RULE_INFO& rule)
-{
+int CRuleDatabase::MakeUniqueRuleName(ST_RULE_INFO& rule) {
     QStringList names;
     if (!LoadRuleNames(names)) return 0;
     if (!names.isEmpty()) rule.generalPage.ruleName = UniqueName(names, rule.generalPage.ruleName, 0);

@@ -16,15 +16,13 @@ const QString kCorrupt = QStringLiteral("Unable to read the file. File type is w
 
 std::int32_t len(const QString& text) { return BinaryWriter::lengthWithZero(text); }
 
-void writeTexts(BinaryWriter& w, std::initializer_list<const QString*> texts)
-{
+void writeTexts(BinaryWriter& w, std::initializer_list<const QString*> texts) {
     for (const QString* t : texts) w.writeString(*t);
 }
 
 // The date-time as the file keeps it: the day of week counts 1 for Sunday, and a date that is
 // not valid is 0xFFFF in each of the first seven fields.
-SYSTEMTIME toSystemTime(const OleDateTime& date)
-{
+SYSTEMTIME toSystemTime(const OleDateTime& date) {
     SYSTEMTIME t;
     const QDateTime dt = date.toDateTime();
     if (!date.isValid() || !dt.isValid()) {
@@ -37,12 +35,13 @@ SYSTEMTIME toSystemTime(const OleDateTime& date)
     return t;
 }
 
-OleDateTime fromSystemTime(const SYSTEMTIME& t)
-{
+OleDateTime fromSystemTime(const SYSTEMTIME& t) {
     return OleDateTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
-bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -50,8 +49,7 @@ CRuleFile::CRuleFile() = default;
 
 CRuleFile::~CRuleFile() { Close(); }
 
-bool CRuleFile::OpenForExport(const QString& path)
-{
+bool CRuleFile::OpenForExport(const QString& path) {
     Close();
     m_strFilePath = path;
     m_export = std::make_unique<QSaveFile>(path);
@@ -61,8 +59,7 @@ bool CRuleFile::OpenForExport(const QString& path)
     return false;
 }
 
-bool CRuleFile::OpenForImport(const QString& path)
-{
+bool CRuleFile::OpenForImport(const QString& path) {
     Close();
     m_strFilePath = path;
     m_import = std::make_unique<QFile>(path);
@@ -73,8 +70,7 @@ bool CRuleFile::OpenForImport(const QString& path)
 
 bool CRuleFile::IsOpen() const { return m_export || m_import; }
 
-bool CRuleFile::Close()
-{
+bool CRuleFile::Close() {
     bool ok = true;
     if (m_export) {
         if (m_exportComplete)
@@ -93,17 +89,24 @@ bool CRuleFile::Close()
 
 // ---- writing
 
-void CRuleFile::WriteHeader(BinaryWriter& w, const ST_RULE_INFO& rule)
-{
-    const std::int32_t header[12] = {len(kMagic), 1, std::int32_t(rule.sourceFolders.size()), 1, 1, 1, 1,
+void CRuleFile::WriteHeader(BinaryWriter& w, const ST_RULE_INFO& rule) {
+    const std::int32_t header[12] = {len(kMagic),
+                                     1,
+                                     std::int32_t(rule.sourceFolders.size()),
+                                     1,
+                                     1,
+                                     1,
+                                     1,
                                      std::int32_t(rule.filterPage.categories.size()),
-                                     std::int32_t(rule.filterPage.sizeRanges.size()), 1, 1, 1};
+                                     std::int32_t(rule.filterPage.sizeRanges.size()),
+                                     1,
+                                     1,
+                                     1};
     for (std::int32_t v : header) w.writeI32(v);
     w.writeString(kMagic);
 }
 
-void CRuleFile::WriteGeneral(BinaryWriter& w, const ST_GENERAL_PAGE& g)
-{
+void CRuleFile::WriteGeneral(BinaryWriter& w, const ST_GENERAL_PAGE& g) {
     w.writeI32(4);
     w.writeI32(len(g.ruleName));
     w.writeI32(g.ruleType);
@@ -112,8 +115,7 @@ void CRuleFile::WriteGeneral(BinaryWriter& w, const ST_GENERAL_PAGE& g)
     w.writeString(g.ruleName);
 }
 
-void CRuleFile::WriteSourceFolder(BinaryWriter& w, ST_SELECTED_STORE_PATH_DEAILS& f)
-{
+void CRuleFile::WriteSourceFolder(BinaryWriter& w, ST_SELECTED_STORE_PATH_DEAILS& f) {
     const QString stamp = f.GetStoreStamp(), path = f.GetFolderPath(), store = f.GetStoreEntryID(),
                   folder = f.GetFolderEntryID();
     w.writeI32(5);
@@ -122,8 +124,7 @@ void CRuleFile::WriteSourceFolder(BinaryWriter& w, ST_SELECTED_STORE_PATH_DEAILS
     writeTexts(w, {&stamp, &path, &store, &folder});
 }
 
-void CRuleFile::WriteTarget(BinaryWriter& w, const ST_TARGET_PAGE& target)
-{
+void CRuleFile::WriteTarget(BinaryWriter& w, const ST_TARGET_PAGE& target) {
     QString folder, variables, dateFormat;
     std::int32_t create = 0;
     target.GetColumns(folder, create, variables, dateFormat);
@@ -136,8 +137,7 @@ void CRuleFile::WriteTarget(BinaryWriter& w, const ST_TARGET_PAGE& target)
     writeTexts(w, {&folder, &dateFormat, &variables});
 }
 
-void CRuleFile::WriteRenaming(BinaryWriter& w, const ST_FILE_RENAMING_PAGE& renaming)
-{
+void CRuleFile::WriteRenaming(BinaryWriter& w, const ST_FILE_RENAMING_PAGE& renaming) {
     std::int32_t mode = 0, exists = 0;
     QString variables, dateFormat, counter;
     renaming.GetColumns(mode, variables, dateFormat, exists, counter);
@@ -151,8 +151,7 @@ void CRuleFile::WriteRenaming(BinaryWriter& w, const ST_FILE_RENAMING_PAGE& rena
     writeTexts(w, {&variables, &dateFormat, &counter});
 }
 
-void CRuleFile::WriteArchive(BinaryWriter& w, const ST_ARCHIVE_PAGE& archive)
-{
+void CRuleFile::WriteArchive(BinaryWriter& w, const ST_ARCHIVE_PAGE& archive) {
     std::int32_t mode = 0, minSize = 0;
     QString zipName, password, excluded, dateFormat;
     archive.GetColumns(mode, zipName, password, minSize, excluded, dateFormat);
@@ -167,8 +166,7 @@ void CRuleFile::WriteArchive(BinaryWriter& w, const ST_ARCHIVE_PAGE& archive)
     writeTexts(w, {&zipName, &password, &excluded, &dateFormat});
 }
 
-void CRuleFile::WriteFilter(BinaryWriter& w, const ST_FILTER_PAGE& f)
-{
+void CRuleFile::WriteFilter(BinaryWriter& w, const ST_FILTER_PAGE& f) {
     w.writeI32(3);
     w.writeI32(f.filterFlags);
     for (const QString* t : {&f.subjects, &f.nameParts, &f.senders, &f.recipients}) w.writeI32(len(*t));
@@ -176,8 +174,7 @@ void CRuleFile::WriteFilter(BinaryWriter& w, const ST_FILTER_PAGE& f)
     writeTexts(w, {&f.subjects, &f.nameParts, &f.senders, &f.recipients});
 }
 
-void CRuleFile::WriteBlock(BinaryWriter& w, const ST_FILTER_BLOCK_PAGE& block)
-{
+void CRuleFile::WriteBlock(BinaryWriter& w, const ST_FILTER_BLOCK_PAGE& block) {
     QString name, types;
     std::int32_t exclude = 0;
     block.GetColumns(name, types, exclude);
@@ -189,16 +186,14 @@ void CRuleFile::WriteBlock(BinaryWriter& w, const ST_FILTER_BLOCK_PAGE& block)
     writeTexts(w, {&name, &types});
 }
 
-void CRuleFile::WriteSizeRange(BinaryWriter& w, const ST_FILTER_FILE_SIZE_RANGE& range)
-{
+void CRuleFile::WriteSizeRange(BinaryWriter& w, const ST_FILTER_FILE_SIZE_RANGE& range) {
     w.writeI32(5);
     w.writeI32(range.minSize);
     w.writeI32(range.maxSize);
     w.writeString(QStringLiteral("FFSR"));
 }
 
-void CRuleFile::WriteAction(BinaryWriter& w, ST_ACTION_ON_MESSAGE_PAGE& action)
-{
+void CRuleFile::WriteAction(BinaryWriter& w, ST_ACTION_ON_MESSAGE_PAGE& action) {
     std::int32_t mark = 0, colour = 0, copyMove = 0, attachmentAction = 0;
     QString path;
     action.GetColumns(mark, colour, copyMove, path, attachmentAction);
@@ -215,8 +210,7 @@ void CRuleFile::WriteAction(BinaryWriter& w, ST_ACTION_ON_MESSAGE_PAGE& action)
     writeTexts(w, {&reserved, &path, &store, &folder});
 }
 
-void CRuleFile::WriteScheduling(BinaryWriter& w, const ST_SCHEDULING_PAGE& s)
-{
+void CRuleFile::WriteScheduling(BinaryWriter& w, const ST_SCHEDULING_PAGE& s) {
     w.writeI32(5);
     w.writeU8(s.isScheduled == 1 ? 1 : 0);
     w.writeU8(s.ignoreProcessed == 1 ? 1 : 0);
@@ -231,8 +225,7 @@ void CRuleFile::WriteScheduling(BinaryWriter& w, const ST_SCHEDULING_PAGE& s)
     w.writeString(s.messageSelection);
 }
 
-void CRuleFile::WriteOther(BinaryWriter& w, ST_OTHER_PAGE& other)
-{
+void CRuleFile::WriteOther(BinaryWriter& w, ST_OTHER_PAGE& other) {
     QString folderToken, fileToken, zipToken;
     std::int32_t logMode = 0, failureOnly = 0;
     other.GetColumns(folderToken, fileToken, zipToken, logMode, failureOnly);
@@ -244,8 +237,7 @@ void CRuleFile::WriteOther(BinaryWriter& w, ST_OTHER_PAGE& other)
     writeTexts(w, {&folderToken, &fileToken, &zipToken});
 }
 
-int CRuleFile::ExportRule(ST_RULE_INFO& rule)
-{
+int CRuleFile::ExportRule(ST_RULE_INFO& rule) {
     if (!m_export) return 0;
     m_exportComplete = false;
     BinaryWriter w;
@@ -273,8 +265,7 @@ int CRuleFile::ExportRule(ST_RULE_INFO& rule)
 
 // ---- reading
 
-bool CRuleFile::Corrupt()
-{
+bool CRuleFile::Corrupt() {
     if (!m_reported) platform::ui::AfxMessageBox(kCorrupt, 0);
     m_reported = true;
     return false;
@@ -282,30 +273,26 @@ bool CRuleFile::Corrupt()
 
 namespace {
 // Reads the tag and compares it, up to its first zero, with the expected one.
-bool readTag(BinaryReader& r, std::int32_t tagLength, const QString& tag)
-{
+bool readTag(BinaryReader& r, std::int32_t tagLength, const QString& tag) {
     if (tagLength != len(tag)) return false;
     QString read;
     return r.readString(tagLength, read) && read == tag;
 }
 
-bool readTexts(BinaryReader& r, std::initializer_list<std::pair<std::int32_t, QString*>> texts)
-{
+bool readTexts(BinaryReader& r, std::initializer_list<std::pair<std::int32_t, QString*>> texts) {
     for (const auto& [length, out] : texts)
         if (!r.readString(length, *out)) return false;
     return true;
 }
 
-bool readI32s(BinaryReader& r, std::initializer_list<std::int32_t*> values)
-{
+bool readI32s(BinaryReader& r, std::initializer_list<std::int32_t*> values) {
     for (std::int32_t* v : values)
         if (!r.readI32(*v)) return false;
     return true;
 }
 }  // namespace
 
-bool CRuleFile::ReadHeader(BinaryReader& r, Counts& counts)
-{
+bool CRuleFile::ReadHeader(BinaryReader& r, Counts& counts) {
     std::int32_t header[12] = {};
     bool ok = true;
     for (std::int32_t& v : header) ok = ok && r.readI32(v);
@@ -323,13 +310,12 @@ bool CRuleFile::ReadHeader(BinaryReader& r, Counts& counts)
     return true;
 }
 
-bool CRuleFile::ReadGeneral(BinaryReader& r, ST_GENERAL_PAGE& g)
-{
+bool CRuleFile::ReadGeneral(BinaryReader& r, ST_GENERAL_PAGE& g) {
     std::int32_t tag = 0, nameLength = 0, type = 0;
     std::uint8_t automatic = 0;
     QString name;
-    if (!readI32s(r, {&tag, &nameLength, &type}) || !r.readU8(automatic) || !readTag(r, tag, QStringLiteral("GPS")) ||
-        !readTexts(r, {{nameLength, &name}}))
+    if (!readI32s(r, {&tag, &nameLength, &type}) || !r.readU8(automatic) ||
+        !readTag(r, tag, QStringLiteral("GPS")) || !readTexts(r, {{nameLength, &name}}))
         return Corrupt();
     if (!inRange(type, RULE_TYPE_INCOMING, RULE_TYPE_INCOMING_AND_OUTGOING)) return Corrupt();
     g.ruleId = 0;
@@ -340,23 +326,25 @@ bool CRuleFile::ReadGeneral(BinaryReader& r, ST_GENERAL_PAGE& g)
     return true;
 }
 
-bool CRuleFile::ReadSourceFolder(BinaryReader& r, ST_SELECTED_STORE_PATH_DEAILS& f)
-{
+bool CRuleFile::ReadSourceFolder(BinaryReader& r, ST_SELECTED_STORE_PATH_DEAILS& f) {
     std::int32_t tag = 0, l[4] = {};
     if (!readI32s(r, {&tag, &l[0], &l[1], &l[2], &l[3]}) || !readTag(r, tag, QStringLiteral("SOMS")) ||
-        !readTexts(r, {{l[0], &f.storeStamp}, {l[1], &f.folderPath}, {l[2], &f.storeEntryId}, {l[3], &f.folderEntryId}}))
+        !readTexts(r, {{l[0], &f.storeStamp},
+                       {l[1], &f.folderPath},
+                       {l[2], &f.storeEntryId},
+                       {l[3], &f.folderEntryId}}))
         return Corrupt();
     TrimTrailingWhiteSpace(f.storeEntryId);
     TrimTrailingWhiteSpace(f.folderEntryId);
     return true;
 }
 
-bool CRuleFile::ReadTarget(BinaryReader& r, ST_TARGET_PAGE& target)
-{
+bool CRuleFile::ReadTarget(BinaryReader& r, ST_TARGET_PAGE& target) {
     std::int32_t tag = 0, folderLength = 0, dateLength = 0, variablesLength = 0;
     std::uint8_t create = 0;
     QString folder, dateFormat, variables;
-    if (!r.readI32(tag) || !r.readU8(create) || !readI32s(r, {&folderLength, &dateLength, &variablesLength}) ||
+    if (!r.readI32(tag) || !r.readU8(create) ||
+        !readI32s(r, {&folderLength, &dateLength, &variablesLength}) ||
         !readTag(r, tag, QStringLiteral("TS")) ||
         !readTexts(r, {{folderLength, &folder}, {dateLength, &dateFormat}, {variablesLength, &variables}}))
         return Corrupt();
@@ -364,8 +352,7 @@ bool CRuleFile::ReadTarget(BinaryReader& r, ST_TARGET_PAGE& target)
     return true;
 }
 
-bool CRuleFile::ReadRenaming(BinaryReader& r, ST_FILE_RENAMING_PAGE& renaming)
-{
+bool CRuleFile::ReadRenaming(BinaryReader& r, ST_FILE_RENAMING_PAGE& renaming) {
     std::int32_t tag = 0, mode = 0, variablesLength = 0, dateLength = 0, exists = 0, counterLength = 0;
     QString variables, dateFormat, counter;
     if (!readI32s(r, {&tag, &mode, &variablesLength, &dateLength, &exists, &counterLength}) ||
@@ -377,22 +364,22 @@ bool CRuleFile::ReadRenaming(BinaryReader& r, ST_FILE_RENAMING_PAGE& renaming)
     return true;
 }
 
-bool CRuleFile::ReadArchive(BinaryReader& r, ST_ARCHIVE_PAGE& archive)
-{
+bool CRuleFile::ReadArchive(BinaryReader& r, ST_ARCHIVE_PAGE& archive) {
     std::int32_t tag = 0, mode = 0, zipLength = 0, passwordLength = 0, minSize = 0, excludedLength = 0,
                  dateLength = 0;
     QString zipName, password, excluded, dateFormat;
     if (!readI32s(r, {&tag, &mode, &zipLength, &passwordLength, &minSize, &excludedLength, &dateLength}) ||
         !readTag(r, tag, QStringLiteral("AAS")) ||
-        !readTexts(r, {{zipLength, &zipName}, {passwordLength, &password}, {excludedLength, &excluded},
+        !readTexts(r, {{zipLength, &zipName},
+                       {passwordLength, &password},
+                       {excludedLength, &excluded},
                        {dateLength, &dateFormat}}))
         return Corrupt();
     archive.SetFromColumns(mode, zipName, password, minSize, excluded, dateFormat);
     return true;
 }
 
-bool CRuleFile::ReadFilter(BinaryReader& r, ST_FILTER_PAGE& f)
-{
+bool CRuleFile::ReadFilter(BinaryReader& r, ST_FILTER_PAGE& f) {
     std::int32_t tag = 0, flags = 0, l[4] = {};
     QString subjects, nameParts, senders, recipients;
     if (!readI32s(r, {&tag, &flags, &l[0], &l[1], &l[2], &l[3]}) || !readTag(r, tag, QStringLiteral("FS")) ||
@@ -407,28 +394,27 @@ bool CRuleFile::ReadFilter(BinaryReader& r, ST_FILTER_PAGE& f)
     return true;
 }
 
-bool CRuleFile::ReadBlock(BinaryReader& r, ST_FILTER_BLOCK_PAGE& block)
-{
+bool CRuleFile::ReadBlock(BinaryReader& r, ST_FILTER_BLOCK_PAGE& block) {
     std::int32_t tag = 0, nameLength = 0, typesLength = 0, exclude = 0;
     QString name, types;
-    if (!readI32s(r, {&tag, &nameLength, &typesLength, &exclude}) || !readTag(r, tag, QStringLiteral("FBS")) ||
+    if (!readI32s(r, {&tag, &nameLength, &typesLength, &exclude}) ||
+        !readTag(r, tag, QStringLiteral("FBS")) ||
         !readTexts(r, {{nameLength, &name}, {typesLength, &types}}))
         return Corrupt();
     block.SetFromColumns(name, types, exclude == 1 ? 1 : 0);
     return true;
 }
 
-bool CRuleFile::ReadSizeRange(BinaryReader& r, ST_FILTER_FILE_SIZE_RANGE& range)
-{
+bool CRuleFile::ReadSizeRange(BinaryReader& r, ST_FILTER_FILE_SIZE_RANGE& range) {
     std::int32_t tag = 0, minSize = 0, maxSize = 0;
-    if (!readI32s(r, {&tag, &minSize, &maxSize}) || !readTag(r, tag, QStringLiteral("FFSR"))) return Corrupt();
+    if (!readI32s(r, {&tag, &minSize, &maxSize}) || !readTag(r, tag, QStringLiteral("FFSR")))
+        return Corrupt();
     range.minSize = minSize;
     range.maxSize = maxSize;
     return true;
 }
 
-bool CRuleFile::ReadAction(BinaryReader& r, ST_ACTION_ON_MESSAGE_PAGE& action)
-{
+bool CRuleFile::ReadAction(BinaryReader& r, ST_ACTION_ON_MESSAGE_PAGE& action) {
     std::int32_t tag = 0, mark = 0, colour = 0, copyMove = 0, l[4] = {}, attachmentAction = 0;
     QString reserved, path, store, folder;
     if (!readI32s(r, {&tag, &mark, &colour, &copyMove, &l[0], &l[1], &l[2], &l[3], &attachmentAction}) ||
@@ -443,16 +429,15 @@ bool CRuleFile::ReadAction(BinaryReader& r, ST_ACTION_ON_MESSAGE_PAGE& action)
     return true;
 }
 
-bool CRuleFile::ReadScheduling(BinaryReader& r, ST_SCHEDULING_PAGE& s)
-{
+bool CRuleFile::ReadScheduling(BinaryReader& r, ST_SCHEDULING_PAGE& s) {
     std::int32_t tag = 0, noEndDate = 0, weekDays = 0, selectionLength = 0;
     std::uint8_t scheduled = 0, ignore = 0, skip = 0;
     SYSTEMTIME startTime, startDate, endDate;
     QString selection;
     if (!r.readI32(tag) || !r.readU8(scheduled) || !r.readU8(ignore) || !r.readU8(skip) ||
         !readI32s(r, {&noEndDate, &weekDays, &selectionLength}) || !r.readSystemTime(startTime) ||
-        !r.readSystemTime(startDate) || !r.readSystemTime(endDate) || !readTag(r, tag, QStringLiteral("MAPS")) ||
-        !readTexts(r, {{selectionLength, &selection}}))
+        !r.readSystemTime(startDate) || !r.readSystemTime(endDate) ||
+        !readTag(r, tag, QStringLiteral("MAPS")) || !readTexts(r, {{selectionLength, &selection}}))
         return Corrupt();
     if (!inRange(noEndDate, 0, 1) || !inRange(weekDays, 0, 0x7F)) return Corrupt();
     s.isScheduled = scheduled == 1 ? 1 : 0;
@@ -467,19 +452,18 @@ bool CRuleFile::ReadScheduling(BinaryReader& r, ST_SCHEDULING_PAGE& s)
     return true;
 }
 
-bool CRuleFile::ReadOther(BinaryReader& r, ST_OTHER_PAGE& other)
-{
+bool CRuleFile::ReadOther(BinaryReader& r, ST_OTHER_PAGE& other) {
     std::int32_t tag = 0, l[3] = {}, logMode = 0, failureOnly = 0;
     QString folderToken, fileToken, zipToken;
-    if (!readI32s(r, {&tag, &l[0], &l[1], &l[2], &logMode, &failureOnly}) || !readTag(r, tag, QStringLiteral("OPS")) ||
+    if (!readI32s(r, {&tag, &l[0], &l[1], &l[2], &logMode, &failureOnly}) ||
+        !readTag(r, tag, QStringLiteral("OPS")) ||
         !readTexts(r, {{l[0], &folderToken}, {l[1], &fileToken}, {l[2], &zipToken}}))
         return Corrupt();
     other.SetFromColumns(folderToken, fileToken, zipToken, logMode, failureOnly);
     return true;
 }
 
-int CRuleFile::ImportRule(ST_RULE_INFO& rule)
-{
+int CRuleFile::ImportRule(ST_RULE_INFO& rule) {
     if (!m_import) return 0;
     m_reported = false;
     // A rule file is small; a larger one is read no further than the limit and refused.
@@ -522,7 +506,8 @@ int CRuleFile::ImportRule(ST_RULE_INFO& rule)
     rule.filterPage.SetSizeRanges(&ranges);
     if (!ok) return 0;
 
-    if (!ReadAction(r, rule.actionPage) || !ReadScheduling(r, rule.schedulingPage) || !ReadOther(r, rule.otherPage))
+    if (!ReadAction(r, rule.actionPage) || !ReadScheduling(r, rule.schedulingPage) ||
+        !ReadOther(r, rule.otherPage))
         return 0;
     return 1;
 }

@@ -1,18 +1,21 @@
 #include "common/rules/RuleRecord.h"
 
-QString RuleTypeName(std::int32_t ruleType)
-{
+QString RuleTypeName(std::int32_t ruleType) {
     switch (ruleType) {
-    case RULE_TYPE_INCOMING: return QStringLiteral("Incoming");
-    case RULE_TYPE_OUTGOING: return QStringLiteral("Outgoing");
-    case RULE_TYPE_NOT_ACTIVATE: return QStringLiteral("Not Activate");
-    case RULE_TYPE_INCOMING_AND_OUTGOING: return QStringLiteral("For Both Incoming and Outgoing");
-    default: return QString();
+        case RULE_TYPE_INCOMING:
+            return QStringLiteral("Incoming");
+        case RULE_TYPE_OUTGOING:
+            return QStringLiteral("Outgoing");
+        case RULE_TYPE_NOT_ACTIVATE:
+            return QStringLiteral("Not Activate");
+        case RULE_TYPE_INCOMING_AND_OUTGOING:
+            return QStringLiteral("For Both Incoming and Outgoing");
+        default:
+            return QString();
     }
 }
 
-QString& TrimTrailingWhiteSpace(QString& text)
-{
+QString& TrimTrailingWhiteSpace(QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace()) --end;
     text.truncate(end);
@@ -21,15 +24,13 @@ QString& TrimTrailingWhiteSpace(QString& text)
 
 QString TrimmedTrailingWhiteSpace(QString text) { return TrimTrailingWhiteSpace(text); }
 
-void StripTrailingBackslashes(QString& text)
-{
+void StripTrailingBackslashes(QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char('\\')) --end;
     text.truncate(end);
 }
 
-QString JoinVariableList(const QStringList& items)
-{
+QString JoinVariableList(const QStringList& items) {
     QString text;
     for (const QString& item : items) {
         text += item;
@@ -38,8 +39,7 @@ QString JoinVariableList(const QStringList& items)
     return text;
 }
 
-QStringList SplitVariableList(const QString& text)
-{
+QStringList SplitVariableList(const QString& text) {
     QStringList items = text.split(QLatin1Char('\\'));
     items.removeLast();  // the text after the last "\" (all of it when there is none)
     return items;
@@ -53,9 +53,8 @@ QString ST_SELECTED_STORE_PATH_DEAILS::GetStoreEntryID() { return TrimTrailingWh
 
 QString ST_SELECTED_STORE_PATH_DEAILS::GetFolderEntryID() { return TrimTrailingWhiteSpace(folderEntryId); }
 
-void ST_TARGET_PAGE::GetFields(std::int32_t& createSubFoldersOut, QString& targetFolderOut, QString& dateFormatOut,
-                               QStringList& variables) const
-{
+void ST_TARGET_PAGE::GetFields(std::int32_t& createSubFoldersOut, QString& targetFolderOut,
+                               QString& dateFormatOut, QStringList& variables) const {
     createSubFoldersOut = createSubFolders;
     targetFolderOut = targetFolder;
     dateFormatOut = dateFormat;
@@ -63,8 +62,7 @@ void ST_TARGET_PAGE::GetFields(std::int32_t& createSubFoldersOut, QString& targe
 }
 
 void ST_TARGET_PAGE::GetColumns(QString& targetFolderOut, std::int32_t& createSubFoldersOut,
-                                QString& variablesText, QString& dateFormatOut) const
-{
+                                QString& variablesText, QString& dateFormatOut) const {
     targetFolderOut = targetFolder;
     createSubFoldersOut = FlagValue(createSubFolders);
     variablesText = JoinVariableList(subFolderVariables);
@@ -72,8 +70,7 @@ void ST_TARGET_PAGE::GetColumns(QString& targetFolderOut, std::int32_t& createSu
 }
 
 void ST_TARGET_PAGE::SetFromColumns(const QString& targetFolderIn, bool createSubFoldersIn,
-                                    const QString& variablesText, const QString& dateFormatIn)
-{
+                                    const QString& variablesText, const QString& dateFormatIn) {
     targetFolder = TrimmedTrailingWhiteSpace(targetFolderIn);
     createSubFolders = createSubFoldersIn ? 1 : 0;
     subFolderVariables = SplitVariableList(TrimmedTrailingWhiteSpace(variablesText));
@@ -81,8 +78,7 @@ void ST_TARGET_PAGE::SetFromColumns(const QString& targetFolderIn, bool createSu
 }
 
 void ST_FILE_RENAMING_PAGE::GetFields(std::int32_t& renamingModeOut, QStringList& variables,
-                                      QString& dateFormatOut) const
-{
+                                      QString& dateFormatOut) const {
     renamingModeOut = renamingMode;
     variables += nameVariables;
     dateFormatOut = dateFormat;
@@ -90,8 +86,7 @@ void ST_FILE_RENAMING_PAGE::GetFields(std::int32_t& renamingModeOut, QStringList
 
 void ST_FILE_RENAMING_PAGE::GetColumns(std::int32_t& renamingModeOut, QString& variablesText,
                                        QString& dateFormatOut, std::int32_t& ifFileExistsOut,
-                                       QString& counterFormatOut) const
-{
+                                       QString& counterFormatOut) const {
     renamingModeOut = renamingMode;
     variablesText = JoinVariableList(nameVariables);
     dateFormatOut = dateFormat;
@@ -101,8 +96,7 @@ void ST_FILE_RENAMING_PAGE::GetColumns(std::int32_t& renamingModeOut, QString& v
 
 void ST_FILE_RENAMING_PAGE::SetFromColumns(std::int32_t renamingModeIn, const QString& variablesText,
                                            const QString& dateFormatIn, std::int32_t ifFileExistsIn,
-                                           const QString& counterFormatIn)
-{
+                                           const QString& counterFormatIn) {
     renamingMode = renamingModeIn;
     nameVariables = SplitVariableList(TrimmedTrailingWhiteSpace(variablesText));
     dateFormat = dateFormatIn;
@@ -110,10 +104,9 @@ void ST_FILE_RENAMING_PAGE::SetFromColumns(std::int32_t renamingModeIn, const QS
     counterFormat = counterFormatIn;
 }
 
-std::int32_t ST_ARCHIVE_PAGE::GetFields(QString& dateFormatOut, QString& zipNameVariableOut, QString& password,
-                                        QString& confirmPassword, std::int32_t& minSizeOut,
-                                        QString& excludedTypes) const
-{
+std::int32_t ST_ARCHIVE_PAGE::GetFields(QString& dateFormatOut, QString& zipNameVariableOut,
+                                        QString& password, QString& confirmPassword, std::int32_t& minSizeOut,
+                                        QString& excludedTypes) const {
     if (compress == 1) {
         dateFormatOut = dateFormat;
         zipNameVariableOut = zipNameVariable;
@@ -132,15 +125,14 @@ std::int32_t ST_ARCHIVE_PAGE::GetFields(QString& dateFormatOut, QString& zipName
     return compress;
 }
 
-std::int32_t ST_ARCHIVE_PAGE::ZipMode() const
-{
+std::int32_t ST_ARCHIVE_PAGE::ZipMode() const {
     if (compress != 1) return 0;
     return zipNameVariable.isEmpty() ? 1 : 2;
 }
 
 void ST_ARCHIVE_PAGE::GetColumns(std::int32_t& zipMode, QString& zipNameVariableOut, QString& password,
-                                 std::int32_t& minSizeOut, QString& excludedTypes, QString& dateFormatOut) const
-{
+                                 std::int32_t& minSizeOut, QString& excludedTypes,
+                                 QString& dateFormatOut) const {
     zipMode = ZipMode();
     zipNameVariableOut.clear();
     password.clear();
@@ -158,9 +150,8 @@ void ST_ARCHIVE_PAGE::GetColumns(std::int32_t& zipMode, QString& zipNameVariable
 }
 
 void ST_ARCHIVE_PAGE::SetFromColumns(std::int32_t zipMode, const QString& zipNameVariableIn,
-                                     const QString& password, std::int32_t minSizeIn, const QString& excludedTypes,
-                                     const QString& dateFormatIn)
-{
+                                     const QString& password, std::int32_t minSizeIn,
+                                     const QString& excludedTypes, const QString& dateFormatIn) {
     if (zipMode != 1 && zipMode != 2) {
         compress = 0;
         return;
@@ -175,56 +166,49 @@ void ST_ARCHIVE_PAGE::SetFromColumns(std::int32_t zipMode, const QString& zipNam
     }
 }
 
-void ST_FILTER_BLOCK_PAGE::GetFields(QString& name, QStringList& types, std::int32_t& excludeOut) const
-{
+void ST_FILTER_BLOCK_PAGE::GetFields(QString& name, QStringList& types, std::int32_t& excludeOut) const {
     name = categoryName;
     types += fileTypes;
     excludeOut = exclude;
 }
 
-void ST_FILTER_BLOCK_PAGE::SetFields(const QString& name, const QStringList& types, std::int32_t excludeIn)
-{
+void ST_FILTER_BLOCK_PAGE::SetFields(const QString& name, const QStringList& types, std::int32_t excludeIn) {
     categoryName = name;
     fileTypes = types;
     exclude = excludeIn;
 }
 
-void ST_FILTER_BLOCK_PAGE::GetColumns(QString& name, QString& typesText, std::int32_t& excludeOut) const
-{
+void ST_FILTER_BLOCK_PAGE::GetColumns(QString& name, QString& typesText, std::int32_t& excludeOut) const {
     name = categoryName;
     typesText = JoinFileTypes(fileTypes);
     excludeOut = FlagValue(exclude);
 }
 
-void ST_FILTER_BLOCK_PAGE::SetFromColumns(const QString& name, const QString& typesText, std::int32_t excludeIn)
-{
+void ST_FILTER_BLOCK_PAGE::SetFromColumns(const QString& name, const QString& typesText,
+                                          std::int32_t excludeIn) {
     categoryName = TrimmedTrailingWhiteSpace(name);
     fileTypes = SplitFileTypes(TrimmedTrailingWhiteSpace(typesText));
     exclude = excludeIn;
 }
 
-void ST_FILTER_PAGE::DestroyLists()
-{
+void ST_FILTER_PAGE::DestroyLists() {
     sizeRanges.clear();
     categories.clear();
 }
 
-void ST_FILTER_PAGE::SetSizeRanges(const SizeRangeList* ranges)
-{
+void ST_FILTER_PAGE::SetSizeRanges(const SizeRangeList* ranges) {
     SizeRangeList copies;
     if (ranges) copies = *ranges;
     sizeRanges = std::move(copies);
 }
 
-void ST_FILTER_PAGE::CopySizeRanges(SizeRangeList& out) const
-{
+void ST_FILTER_PAGE::CopySizeRanges(SizeRangeList& out) const {
     out.insert(out.end(), sizeRanges.begin(), sizeRanges.end());
 }
 
 namespace {
 // Every copy takes the first category's exclude: the include/exclude choice is one per rule.
-void appendBlockCopies(const BlockPageList& source, BlockPageList& destination)
-{
+void appendBlockCopies(const BlockPageList& source, BlockPageList& destination) {
     if (source.empty()) return;
     const std::int32_t exclude = source.front().exclude;
     for (const ST_FILTER_BLOCK_PAGE& page : source) {
@@ -239,8 +223,7 @@ void appendBlockCopies(const BlockPageList& source, BlockPageList& destination)
 }
 }  // namespace
 
-void ST_FILTER_PAGE::SetBlockPages(const BlockPageList* pages)
-{
+void ST_FILTER_PAGE::SetBlockPages(const BlockPageList* pages) {
     BlockPageList copies;
     if (pages) appendBlockCopies(*pages, copies);
     categories = std::move(copies);
@@ -249,20 +232,18 @@ void ST_FILTER_PAGE::SetBlockPages(const BlockPageList* pages)
 
 void ST_FILTER_PAGE::CopyBlockPages(BlockPageList& out) const { appendBlockCopies(categories, out); }
 
-QString ST_FILTER_PAGE::GetSenderList() const
-{
+QString ST_FILTER_PAGE::GetSenderList() const {
     return (filterFlags & FILTER_SENDER_LIST) ? senders : QString();
 }
 
-QString ST_FILTER_PAGE::GetRecipientList() const
-{
+QString ST_FILTER_PAGE::GetRecipientList() const {
     return (filterFlags & FILTER_RECIPIENT_LIST) ? recipients : QString();
 }
 
-void ST_FILTER_PAGE::DecodeFlags(std::int32_t& byOptions, std::int32_t& subjectList, std::int32_t& namePartList,
-                                 std::int32_t& embedded, std::int32_t& secured, std::int32_t& sizeRangesOut,
-                                 QString& subjectsOut, QString& namePartsOut) const
-{
+void ST_FILTER_PAGE::DecodeFlags(std::int32_t& byOptions, std::int32_t& subjectList,
+                                 std::int32_t& namePartList, std::int32_t& embedded, std::int32_t& secured,
+                                 std::int32_t& sizeRangesOut, QString& subjectsOut,
+                                 QString& namePartsOut) const {
     const auto bit = [this](std::int32_t mask) { return (filterFlags & mask) ? 1 : 0; };
     byOptions = bit(FILTER_BY_OPTIONS);
     subjectList = bit(FILTER_SUBJECT_LIST);
@@ -276,8 +257,7 @@ void ST_FILTER_PAGE::DecodeFlags(std::int32_t& byOptions, std::int32_t& subjectL
 
 void ST_FILTER_PAGE::SetFromColumns(std::int32_t filterFlagsIn, const QString& subjectsIn,
                                     const QString& namePartsIn, const QString& sendersIn,
-                                    const QString& recipientsIn)
-{
+                                    const QString& recipientsIn) {
     filterFlags = filterFlagsIn;
     subjects = TrimmedTrailingWhiteSpace(subjectsIn);
     nameParts = TrimmedTrailingWhiteSpace(namePartsIn);
@@ -285,8 +265,7 @@ void ST_FILTER_PAGE::SetFromColumns(std::int32_t filterFlagsIn, const QString& s
     recipients = TrimmedTrailingWhiteSpace(recipientsIn);
 }
 
-void ST_SCHEDULING_PAGE::Reset()
-{
+void ST_SCHEDULING_PAGE::Reset() {
     ruleName.clear();
     ruleId = 0;
     isScheduled = 0;
@@ -300,8 +279,7 @@ void ST_SCHEDULING_PAGE::Reset()
 
 void ST_SCHEDULING_PAGE::SetWeekDays(std::int32_t monday, std::int32_t tuesday, std::int32_t wednesday,
                                      std::int32_t thursday, std::int32_t friday, std::int32_t saturday,
-                                     std::int32_t sunday)
-{
+                                     std::int32_t sunday) {
     const std::int32_t days[] = {monday, tuesday, wednesday, thursday, friday, saturday, sunday};
     weekDays = 0;
     for (int i = 0; i < 7; ++i)
@@ -310,23 +288,22 @@ void ST_SCHEDULING_PAGE::SetWeekDays(std::int32_t monday, std::int32_t tuesday, 
 
 void ST_SCHEDULING_PAGE::GetWeekDays(std::int32_t& monday, std::int32_t& tuesday, std::int32_t& wednesday,
                                      std::int32_t& thursday, std::int32_t& friday, std::int32_t& saturday,
-                                     std::int32_t& sunday) const
-{
+                                     std::int32_t& sunday) const {
     std::int32_t* days[] = {&monday, &tuesday, &wednesday, &thursday, &friday, &saturday, &sunday};
     for (int i = 0; i < 7; ++i) *days[i] = (weekDays >> i) & 1;
 }
 
-QString ST_ACTION_ON_MESSAGE_PAGE::GetTargetStoreEntryID() { return TrimTrailingWhiteSpace(targetStoreEntryId); }
+QString ST_ACTION_ON_MESSAGE_PAGE::GetTargetStoreEntryID() {
+    return TrimTrailingWhiteSpace(targetStoreEntryId);
+}
 
-QString ST_ACTION_ON_MESSAGE_PAGE::GetTargetFolderEntryID()
-{
+QString ST_ACTION_ON_MESSAGE_PAGE::GetTargetFolderEntryID() {
     return TrimTrailingWhiteSpace(targetFolderEntryId);
 }
 
 void ST_ACTION_ON_MESSAGE_PAGE::GetColumns(std::int32_t& markMode, std::int32_t& flagColourOut,
                                            std::int32_t& copyMoveMode, QString& path,
-                                           std::int32_t& attachmentAction)
-{
+                                           std::int32_t& attachmentAction) {
     if (markRead == 1 && markUnread == 0)
         markMode = 1;
     else if (markRead == 0 && markUnread == 1)
@@ -359,8 +336,7 @@ void ST_ACTION_ON_MESSAGE_PAGE::GetColumns(std::int32_t& markMode, std::int32_t&
 
 void ST_ACTION_ON_MESSAGE_PAGE::SetFromColumns(std::int32_t markMode, std::int32_t flagColourIn,
                                                std::int32_t copyMoveMode, const QString& path,
-                                               std::int32_t attachmentAction)
-{
+                                               std::int32_t attachmentAction) {
     Reset();
     if (markMode == 1) markRead = 1;
     if (markMode == 2) markUnread = 1;
@@ -372,9 +348,9 @@ void ST_ACTION_ON_MESSAGE_PAGE::SetFromColumns(std::int32_t markMode, std::int32
     if (attachmentAction == 3) leaveTextDescription = 1;
 }
 
-void ST_OTHER_PAGE::GetColumns(QString& folderNameTokenOut, QString& fileNameTokenOut, QString& zipNameTokenOut,
-                               std::int32_t& logMode, std::int32_t& failureOnlyLogOut)
-{
+void ST_OTHER_PAGE::GetColumns(QString& folderNameTokenOut, QString& fileNameTokenOut,
+                               QString& zipNameTokenOut, std::int32_t& logMode,
+                               std::int32_t& failureOnlyLogOut) {
     while (folderNameToken.endsWith(QLatin1Char('.'))) folderNameToken.chop(1);
     folderNameTokenOut = folderNameToken;
     fileNameTokenOut = fileNameToken;
@@ -392,28 +368,30 @@ void ST_OTHER_PAGE::GetColumns(QString& folderNameTokenOut, QString& fileNameTok
 
 void ST_OTHER_PAGE::SetFromColumns(const QString& folderNameTokenIn, const QString& fileNameTokenIn,
                                    const QString& zipNameTokenIn, std::int32_t logMode,
-                                   std::int32_t failureOnlyLogIn)
-{
+                                   std::int32_t failureOnlyLogIn) {
     folderNameToken = folderNameTokenIn;
     fileNameToken = fileNameTokenIn;
     zipNameToken = zipNameTokenIn;
     switch (logMode) {
-    case 0: enableLog = eventLog = softwareLog = 0; break;
-    case 1:
-        enableLog = eventLog = 1;
-        softwareLog = 0;
-        break;
-    case 2:
-        enableLog = softwareLog = 1;
-        eventLog = 0;
-        break;
-    default: enableLog = eventLog = softwareLog = 1; break;
+        case 0:
+            enableLog = eventLog = softwareLog = 0;
+            break;
+        case 1:
+            enableLog = eventLog = 1;
+            softwareLog = 0;
+            break;
+        case 2:
+            enableLog = softwareLog = 1;
+            eventLog = 0;
+            break;
+        default:
+            enableLog = eventLog = softwareLog = 1;
+            break;
     }
     failureOnlyLog = failureOnlyLogIn == 0 ? 0 : 1;
 }
 
-void ST_RULE_INFO::Reset()
-{
+void ST_RULE_INFO::Reset() {
     generalPage.Reset();
     sourceFolders.clear();
     targetPage.Reset();
@@ -425,8 +403,7 @@ void ST_RULE_INFO::Reset()
     otherPage.Reset();
 }
 
-void ST_RULE_INFO::CopySourceFolders(SourceFolderList* source, SourceFolderList& destination)
-{
+void ST_RULE_INFO::CopySourceFolders(SourceFolderList* source, SourceFolderList& destination) {
     SourceFolderList copies;
     if (source) {
         for (ST_SELECTED_STORE_PATH_DEAILS& folder : *source) {

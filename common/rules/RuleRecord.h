@@ -156,8 +156,8 @@ struct ST_ARCHIVE_PAGE {
     std::int32_t ZipMode() const;
     // Column order: Zip_Mode, Zip_Name_Variable, Zip_Password, Min_File_Size,
     // Excluded_File_Types, Date_Format.
-    void GetColumns(std::int32_t& zipMode, QString& zipNameVariable, QString& password, std::int32_t& minSizeKb,
-                    QString& excludedTypes, QString& dateFormat) const;
+    void GetColumns(std::int32_t& zipMode, QString& zipNameVariable, QString& password,
+                    std::int32_t& minSizeKb, QString& excludedTypes, QString& dateFormat) const;
     void SetFromColumns(std::int32_t zipMode, const QString& zipNameVariable, const QString& password,
                         std::int32_t minSizeKb, const QString& excludedTypes, const QString& dateFormat);
 };
@@ -205,8 +205,8 @@ struct ST_FILTER_PAGE {
     QString GetSenderList() const;
     QString GetRecipientList() const;
     void DecodeFlags(std::int32_t& byOptions, std::int32_t& subjectList, std::int32_t& namePartList,
-                     std::int32_t& embedded, std::int32_t& secured, std::int32_t& sizeRanges, QString& subjects,
-                     QString& nameParts) const;
+                     std::int32_t& embedded, std::int32_t& secured, std::int32_t& sizeRanges,
+                     QString& subjects, QString& nameParts) const;
     // Column order: Filter_Flags, Subject_List, File_Name_List, Sender_List, Recipient_List.
     void SetFromColumns(std::int32_t filterFlags, const QString& subjects, const QString& nameParts,
                         const QString& senders, const QString& recipients);
@@ -214,8 +214,8 @@ struct ST_FILTER_PAGE {
 
 // The schedule of one rule; also the element of the scheduler's schedule list.
 struct ST_SCHEDULING_PAGE {
-    QString ruleName;          // in memory only
-    std::int32_t ruleId = 0;   // in memory only
+    QString ruleName;         // in memory only
+    std::int32_t ruleId = 0;  // in memory only
     std::int32_t isScheduled = 0;
     std::int32_t ignoreProcessed = 1;
     QString messageSelection = QStringLiteral("All Messages");
@@ -226,15 +226,16 @@ struct ST_SCHEDULING_PAGE {
     platform::com::OleDateTime endDate = platform::com::OleDateTime::currentTime();
     std::int32_t weekDays = 0;  // bit 0 Monday ... bit 6 Sunday
     platform::com::OleDateTime referenceTime = platform::com::OleDateTime::currentTime();  // in memory only
-    std::int32_t hasRun = 0;    // in memory only
+    std::int32_t hasRun = 0;                                                               // in memory only
 
     // Leaves the five date-times alone.
     void Reset();
     // A day's bit is set only when its argument equals 1.
     void SetWeekDays(std::int32_t monday, std::int32_t tuesday, std::int32_t wednesday, std::int32_t thursday,
                      std::int32_t friday, std::int32_t saturday, std::int32_t sunday);
-    void GetWeekDays(std::int32_t& monday, std::int32_t& tuesday, std::int32_t& wednesday, std::int32_t& thursday,
-                     std::int32_t& friday, std::int32_t& saturday, std::int32_t& sunday) const;
+    void GetWeekDays(std::int32_t& monday, std::int32_t& tuesday, std::int32_t& wednesday,
+                     std::int32_t& thursday, std::int32_t& friday, std::int32_t& saturday,
+                     std::int32_t& sunday) const;
     QString GetMessageSelection() const { return messageSelection; }
 };
 
@@ -259,8 +260,8 @@ struct ST_ACTION_ON_MESSAGE_PAGE {
     QString GetReservedText() const { return reservedText; }
     // Column order: Mark_Mode, Flag_Color, Copy_Move_Mode, Target_Folder_Path, Attachment_Action.
     // The copy or move path loses its trailing white space in the record too.
-    void GetColumns(std::int32_t& markMode, std::int32_t& flagColour, std::int32_t& copyMoveMode, QString& path,
-                    std::int32_t& attachmentAction);
+    void GetColumns(std::int32_t& markMode, std::int32_t& flagColour, std::int32_t& copyMoveMode,
+                    QString& path, std::int32_t& attachmentAction);
     // Resets the part first, so the reserved text and the entry identifiers are set afterwards.
     void SetFromColumns(std::int32_t markMode, std::int32_t flagColour, std::int32_t copyMoveMode,
                         const QString& path, std::int32_t attachmentAction);

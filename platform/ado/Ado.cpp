@@ -16,19 +16,18 @@ const QString kAdoRecordset = QStringLiteral("ADODB.Recordset");
 // Several programs share the file; a writer's transaction makes the others wait this long.
 constexpr int kBusyTimeoutMs = 10000;
 
-[[noreturn]] void raiseClosed(const QString& source)
-{
-    throw ComError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), source);
+[[noreturn]] void raiseClosed(const QString& source) {
+    throw ComError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                   source);
 }
 
-[[noreturn]] void raiseOpen(const QString& source)
-{
-    throw ComError(adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), source);
+[[noreturn]] void raiseOpen(const QString& source) {
+    throw ComError(adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
+                   source);
 }
 
 // "Key=Value;Key=Value": keys without regard to case, values optionally in double quotes.
-QString connectionValue(const QString& connectionString, const QString& key)
-{
+QString connectionValue(const QString& connectionString, const QString& key) {
     for (const QString& part : connectionString.split(QLatin1Char(';'))) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
@@ -45,8 +44,7 @@ QString connectionValue(const QString& connectionString, const QString& key)
 
 }  // namespace
 
-void registerClasses()
-{
+void registerClasses() {
     com::registerClass(kAdo, [] { return std::make_shared<Connection>(); });
     com::registerClass(kAdoRecordset, [] { return std::make_shared<Recordset>(); });
     com::registerClass(QStringLiteral("ADODB.Command"), [] { return std::make_shared<Command>(); });
@@ -56,21 +54,19 @@ void registerClasses()
 
 Connection::Connection() : m_impl(std::make_unique<Impl>()) {}
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     if (m_impl->db) sqlite3_close_v2(m_impl->db);  // rolls back an open transaction
 }
 
 long Connection::State() const { return m_impl->db ? adStateOpen : adStateClosed; }
 
-HRESULT Connection::Open(const QString& connectionString, const QString&, const QString&, long)
-{
+HRESULT Connection::Open(const QString& connectionString, const QString&, const QString&, long) {
     if (m_impl->db) raiseOpen(kAdo);
     if (!connectionString.isEmpty()) m_connectionString = connectionString;
     const QString provider = connectionValue(m_connectionString, QStringLiteral("Provider"));
     if (provider.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) != 0)
-        throw ComError(adErrProviderNotFound, QStringLiteral("Provider cannot be found. It may not be properly installed."),
-                       kAdo);
+        throw ComError(adErrProviderNotFound,
+                       QStringLiteral("Provider cannot be found. It may not be properly installed."), kAdo);
     const QString path = connectionValue(m_connectionString, QStringLiteral("Data Source"));
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists() || !file.isFile())
@@ -99,58 +95,56 @@ HRESULT Connection::Open(const QString& connectionString, const QString&, const 
     return com::S_OK;
 }
 
-void Connection::Close()
-{
+void Connection::Close() {
     if (!m_impl->db) raiseClosed(kAdo);
     sqlite3_close_v2(m_impl->db);
     m_impl->db = nullptr;
     m_impl->inTransaction = false;
 }
 
-void Connection::PutConnectionTimeout(long seconds)
-{
+void Connection::PutConnectionTimeout(long seconds) {
     if (m_impl->db) raiseOpen(kAdo);
     m_timeout = seconds;
 }
 
-std::shared_ptr<Recordset> Connection::Execute(const QString& text, Variant* recordsAffected, long options)
-{
+std::shared_ptr<Recordset> Connection::Execute(const QString& text, Variant* recordsAffected, long options) {
     if (!m_impl->db) raiseClosed(kAdo);
     QueryResult result = runStatement(m_impl->db, text);
     if (recordsAffected) *recordsAffected = Variant::fromI4(result.changes);
     if (options & adExecuteNoRecords) return {};
     auto recordset = std::make_shared<Recordset>();
-    if (result.returnsRows) recordset->setResult(std::move(result.names), std::move(result.rows), m_unknownCount);
+    if (result.returnsRows)
+        recordset->setResult(std::move(result.names), std::move(result.rows), m_unknownCount);
     return recordset;
 }
 
-long Connection::BeginTrans()
-{
+long Connection::BeginTrans() {
     if (!m_impl->db) raiseClosed(kAdo);
     if (m_impl->inTransaction)
-        throw ComError(adErrFeatureNotAvailable, QStringLiteral("Nested transactions are not supported."), kAdo);
+        throw ComError(adErrFeatureNotAvailable, QStringLiteral("Nested transactions are not supported."),
+                       kAdo);
     // Takes the write lock at once, so two writers never both hold half a change.
     runStatement(m_impl->db, QStringLiteral("BEGIN IMMEDIATE"));
     m_impl->inTransaction = true;
     return 1;
 }
 
-void Connection::CommitTrans()
-{
+void Connection::CommitTrans() {
     if (!m_impl->db) raiseClosed(kAdo);
     if (!m_impl->inTransaction)
-        raiseProviderError(nullptr, QStringLiteral("You tried to commit or rollback a transaction without first "
-                                                   "beginning a transaction."));
+        raiseProviderError(nullptr,
+                           QStringLiteral("You tried to commit or rollback a transaction without first "
+                                          "beginning a transaction."));
     runStatement(m_impl->db, QStringLiteral("COMMIT"));
     m_impl->inTransaction = false;
 }
 
-void Connection::RollbackTrans()
-{
+void Connection::RollbackTrans() {
     if (!m_impl->db) raiseClosed(kAdo);
     if (!m_impl->inTransaction)
-        raiseProviderError(nullptr, QStringLiteral("You tried to commit or rollback a transaction without first "
-                                                   "beginning a transaction."));
+        raiseProviderError(nullptr,
+                           QStringLiteral("You tried to commit or rollback a transaction without first "
+                                          "beginning a transaction."));
     m_impl->inTransaction = false;
     runStatement(m_impl->db, QStringLiteral("ROLLBACK"));
 }
@@ -162,8 +156,8 @@ Variant Connection::invoke(com::DISPID, com::InvokeKind, const std::vector<Varia
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-std::shared_ptr<Recordset> Recordset::fromRows(const QStringList& fieldNames, std::vector<std::vector<Variant>> rows)
-{
+std::shared_ptr<Recordset> Recordset::fromRows(const QStringList& fieldNames,
+                                               std::vector<std::vector<Variant>> rows) {
     auto recordset = std::make_shared<Recordset>();
     recordset->m_cursorLocation = adUseClient;
     recordset->m_cursorType = adOpenStatic;
@@ -171,14 +165,12 @@ std::shared_ptr<Recordset> Recordset::fromRows(const QStringList& fieldNames, st
     return recordset;
 }
 
-std::shared_ptr<Recordset> Recordset::fromDispatch(const com::DispatchRef& ref)
-{
+std::shared_ptr<Recordset> Recordset::fromDispatch(const com::DispatchRef& ref) {
     if (auto direct = std::dynamic_pointer_cast<Recordset>(ref.shared())) return direct;
     return std::dynamic_pointer_cast<Recordset>(ref.queryInterface(QStringLiteral("_Recordset")).shared());
 }
 
-void Recordset::setResult(QStringList names, std::vector<std::vector<Variant>> rows, bool unknownCount)
-{
+void Recordset::setResult(QStringList names, std::vector<std::vector<Variant>> rows, bool unknownCount) {
     m_names = std::move(names);
     m_rows = std::move(rows);
     for (auto& row : m_rows) row.resize(std::size_t(m_names.size()));
@@ -188,15 +180,15 @@ void Recordset::setResult(QStringList names, std::vector<std::vector<Variant>> r
     m_open = true;
 }
 
-void Recordset::Open(const QString& source, const std::shared_ptr<Connection>& connection, long cursorType, long,
-                     long options)
-{
+void Recordset::Open(const QString& source, const std::shared_ptr<Connection>& connection, long cursorType,
+                     long, long options) {
     if (m_open) raiseOpen(kAdoRecordset);
     if (!connection || connection->State() != adStateOpen)
-        throw ComError(adErrInvalidConnection,
-                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
-                                      "or invalid in this context."),
-                       kAdoRecordset);
+        throw ComError(
+            adErrInvalidConnection,
+            QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                           "or invalid in this context."),
+            kAdoRecordset);
     QString text = source;
     const long commandType = options & 0xFF;
     if (commandType == adCmdTable || commandType == adCmdStoredProc)
@@ -209,8 +201,7 @@ void Recordset::Open(const QString& source, const std::shared_ptr<Connection>& c
     setResult(std::move(result.names), std::move(result.rows), unknown);
 }
 
-void Recordset::Close()
-{
+void Recordset::Close() {
     requireOpen();
     m_open = false;
     m_rows.clear();
@@ -218,71 +209,63 @@ void Recordset::Close()
     m_position = 0;
 }
 
-void Recordset::requireOpen() const
-{
+void Recordset::requireOpen() const {
     if (!m_open) raiseClosed(kAdoRecordset);
 }
 
-void Recordset::requireCurrent() const
-{
+void Recordset::requireCurrent() const {
     if (m_position >= m_rows.size())
-        throw ComError(adErrNoCurrentRecord,
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                                      "operation requires a current record."),
-                       kAdoRecordset);
+        throw ComError(
+            adErrNoCurrentRecord,
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                           "operation requires a current record."),
+            kAdoRecordset);
 }
 
-long Recordset::RecordCount() const
-{
+long Recordset::RecordCount() const {
     requireOpen();
     return m_unknownCount ? -1 : long(m_rows.size());
 }
 
-bool Recordset::IsEOF() const
-{
+bool Recordset::IsEOF() const {
     requireOpen();
     return m_position >= m_rows.size();
 }
 
-bool Recordset::IsBOF() const
-{
+bool Recordset::IsBOF() const {
     requireOpen();
     return m_rows.empty();
 }
 
-void Recordset::MoveFirst()
-{
+void Recordset::MoveFirst() {
     requireOpen();
     m_position = 0;
 }
 
-HRESULT Recordset::MoveNext()
-{
+HRESULT Recordset::MoveNext() {
     requireOpen();
     requireCurrent();
     ++m_position;
     return m_position < m_rows.size() ? com::S_OK : S_FALSE;
 }
 
-long Recordset::FieldCount() const
-{
+long Recordset::FieldCount() const {
     requireOpen();
     return long(m_names.size());
 }
 
-QString Recordset::FieldName(long index) const
-{
+QString Recordset::FieldName(long index) const {
     requireOpen();
     if (index < 0 || index >= m_names.size())
-        throw ComError(adErrItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                      "ordinal."),
-                       kAdoRecordset);
+        throw ComError(
+            adErrItemNotFound,
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                           "ordinal."),
+            kAdoRecordset);
     return m_names.at(index);
 }
 
-Variant Recordset::GetCollect(const Variant& index) const
-{
+Variant Recordset::GetCollect(const Variant& index) const {
     requireOpen();
     qsizetype column = -1;
     if (index.isString()) {
@@ -299,30 +282,26 @@ Variant Recordset::GetCollect(const Variant& index) const
     return m_rows[m_position][std::size_t(column)];
 }
 
-void Recordset::CancelUpdate()
-{
+void Recordset::CancelUpdate() {
     requireOpen();
     m_editMode = adEditNone;
 }
 
-void Recordset::PutSort(const QString& sort)
-{
+void Recordset::PutSort(const QString& sort) {
     requireOpen();
     m_sort = sort;
 }
 
 Variant Recordset::invoke(com::DISPID, com::InvokeKind, const std::vector<Variant>&) { raiseNoMember(); }
 
-std::shared_ptr<com::Dispatch> Recordset::queryInterface(const QString& iid)
-{
+std::shared_ptr<com::Dispatch> Recordset::queryInterface(const QString& iid) {
     if (iid == QLatin1String("_Recordset")) return shared_from_this();
     return {};
 }
 
 // ---- Command
 
-std::shared_ptr<Recordset> Command::Execute(long cursorLocation)
-{
+std::shared_ptr<Recordset> Command::Execute(long cursorLocation) {
     auto recordset = std::make_shared<Recordset>();
     recordset->PutCursorLocation(cursorLocation);
     recordset->Open(m_text, m_connection, adOpenStatic, adLockReadOnly, m_type);

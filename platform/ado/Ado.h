@@ -111,7 +111,8 @@ public:
     ~Recordset() override;
 
     // An open recordset over given rows, on its first row; fields are found by name or index.
-    static std::shared_ptr<Recordset> fromRows(const QStringList& fieldNames, std::vector<std::vector<Variant>> rows);
+    static std::shared_ptr<Recordset> fromRows(const QStringList& fieldNames,
+                                               std::vector<std::vector<Variant>> rows);
     // The recordset behind a dispatch reference (directly or through its "_Recordset"
     // interface); null when the object is no recordset.
     static std::shared_ptr<Recordset> fromDispatch(const com::DispatchRef& ref);
@@ -125,8 +126,8 @@ public:
     // Runs the source on the connection; adCmdTable opens the table named by the source and
     // adCmdStoredProc the stored query (view) of that name. A text that returns no rows leaves
     // the recordset closed.
-    void Open(const QString& source, const std::shared_ptr<Connection>& connection, long cursorType, long lockType,
-              long options);
+    void Open(const QString& source, const std::shared_ptr<Connection>& connection, long cursorType,
+              long lockType, long options);
     // Raises adErrObjectClosed when not open.
     void Close();
 

@@ -39,8 +39,7 @@ public:
     // False when the value lies outside the years 100 to 9999.
     static bool fromAutomationDate(double value, QDate& date, QTime& time);
 
-    friend bool operator==(const OleDateTime& a, const OleDateTime& b)
-    {
+    friend bool operator==(const OleDateTime& a, const OleDateTime& b) {
         return a.m_status == b.m_status && a.m_value == b.m_value;
     }
     // Compares by point in time (before the epoch the raw doubles do not order that way).

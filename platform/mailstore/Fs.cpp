@@ -1,4 +1,6 @@
-#include "platform/mailstore/Fs_p.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -8,10 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
+#include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/MailError.h"
 
 namespace platform::mailstore::fs {
@@ -19,15 +19,13 @@ namespace platform::mailstore::fs {
 namespace {
 QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-[[noreturn]] void fail(const QString& what, const QString& path)
-{
+[[noreturn]] void fail(const QString& what, const QString& path) {
     const int err = errno;
     throw MailError(err == ENOENT ? MailError::Code::NotFound : MailError::Code::Io,
                     QStringLiteral("%1 %2: %3").arg(what, path, sysError()));
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
+bool writeAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -43,16 +41,14 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 }  // namespace
 
-void syncFolder(const QString& dir)
-{
+void syncFolder(const QString& dir) {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;  // the rename itself stands; a folder we cannot open we cannot sync
     ::fsync(fd);
     ::close(fd);
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir)
-{
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir) {
     const QString targetDir = QFileInfo(path).absolutePath();
     const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
     const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
@@ -80,8 +76,7 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const QString
     if (dir != targetDir) syncFolder(dir);
 }
 
-bool createExclusively(const QString& path, const QByteArray& bytes)
-{
+bool createExclusively(const QString& path, const QByteArray& bytes) {
     // Written aside, then linked in: link() fails when the name exists, so two processes that
     // race to create the same file agree on one content.
     const QString dir = QFileInfo(path).absolutePath();
@@ -99,8 +94,7 @@ bool createExclusively(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-void renameFile(const QString& from, const QString& to)
-{
+void renameFile(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         fail(QStringLiteral("Cannot move"), from);
     const QString a = QFileInfo(from).absolutePath();
@@ -109,8 +103,7 @@ void renameFile(const QString& from, const QString& to)
     if (a != b) syncFolder(a);
 }
 
-void removeFile(const QString& path)
-{
+void removeFile(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0) {
         if (errno == ENOENT) return;
         fail(QStringLiteral("Cannot remove"), path);
@@ -118,8 +111,7 @@ void removeFile(const QString& path)
     syncFolder(QFileInfo(path).absolutePath());
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QByteArray bytes;
     if (!readFileIfExists(path, bytes)) {
         errno = ENOENT;
@@ -128,23 +120,23 @@ QByteArray readFile(const QString& path)
     return bytes;
 }
 
-bool readFileIfExists(const QString& path, QByteArray& bytes)
-{
+bool readFileIfExists(const QString& path, QByteArray& bytes) {
     QFile file(path);
     // Another program may create the file between the failed open and the look: once it is
     // there it stays (files are replaced by rename), so a second open decides.
     if (!file.open(QIODevice::ReadOnly) && (!file.exists() || !file.open(QIODevice::ReadOnly))) {
         if (!file.exists()) return false;
-        throw MailError(MailError::Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw MailError(MailError::Code::Io,
+                        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw MailError(MailError::Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw MailError(MailError::Code::Io,
+                        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     return true;
 }
 
-FileLock::FileLock(const QString& path)
-{
+FileLock::FileLock(const QString& path) {
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0) fail(QStringLiteral("Cannot open lock"), path);
     while (::flock(m_fd, LOCK_EX) != 0) {
@@ -156,25 +148,23 @@ FileLock::FileLock(const QString& path)
     }
 }
 
-FileLock::~FileLock()
-{
+FileLock::~FileLock() {
     if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
 }
 
-QString randomHexId(int bytes)
-{
+QString randomHexId(int bytes) {
     QByteArray raw(bytes, '\0');
     for (int i = 0; i < bytes; ++i) raw[i] = char(QRandomGenerator::system()->bounded(256));
     return QString::fromLatin1(raw.toHex().toUpper());
 }
 
-QString newUniqueName(qint64 seconds)
-{
+QString newUniqueName(qint64 seconds) {
     static std::atomic<int> counter{0};
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (seconds < 0) seconds = now / 1000;
     QString host = QSysInfo::machineHostName();
-    host.replace(QLatin1Char('/'), QStringLiteral("\\057")).replace(QLatin1Char(':'), QStringLiteral("\\072"));
+    host.replace(QLatin1Char('/'), QStringLiteral("\\057"))
+        .replace(QLatin1Char(':'), QStringLiteral("\\072"));
     if (host.isEmpty()) host = QStringLiteral("localhost");
     return QStringLiteral("%1.M%2P%3Q%4R%5.%6")
         .arg(seconds)

@@ -104,11 +104,11 @@ private:
 class Folder : public std::enable_shared_from_this<Folder> {
 public:
     QString name() const;
-    QString messageClass() const;   // "IPM.Note" unless created otherwise
+    QString messageClass() const;  // "IPM.Note" unless created otherwise
     QString entryId() const;
     QString storeEntryId() const;
-    QString path() const;           // "\\" + store name + "\" + folder names
-    QStringList names() const;      // the folder names below the root (empty for the root)
+    QString path() const;       // "\\" + store name + "\" + folder names
+    QStringList names() const;  // the folder names below the root (empty for the root)
     QString directory() const;
     std::shared_ptr<Store> store() const;
     bool isRoot() const;
@@ -138,7 +138,8 @@ public:
 private:
     explicit Folder(std::unique_ptr<Data> data);
     // Reads (giving it one when missing) the folder data of dir. Raises Io or Invalid.
-    static std::shared_ptr<Folder> make(const std::shared_ptr<Store>& store, const QString& dir, const QStringList& names);
+    static std::shared_ptr<Folder> make(const std::shared_ptr<Store>& store, const QString& dir,
+                                        const QStringList& names);
     std::unique_ptr<Data> d;
     friend class Store;
     friend class Message;
@@ -146,7 +147,7 @@ private:
 
 struct Recipient {
     enum Type { To = 1, Cc = 2, Bcc = 3 };
-    QString name;     // display name, or the address when it has none
+    QString name;  // display name, or the address when it has none
     QString address;
     int type = To;
 };
@@ -163,9 +164,9 @@ public:
     QString subject() const;
     QString senderName() const;
     QString senderAddress() const;
-    QDateTime receivedTime() const;   // local wall-clock time; invalid when the mail has none
+    QDateTime receivedTime() const;  // local wall-clock time; invalid when the mail has none
     QString receivedByName() const;
-    QString rawHeaders() const;       // the raw header block, as the file holds it
+    QString rawHeaders() const;  // the raw header block, as the file holds it
     std::vector<Recipient> recipients() const;
 
     // A property by tag: what the suite recorded about the message first, then what the mail
@@ -177,9 +178,9 @@ public:
 
     bool unread() const;
     void setUnread(bool unread);
-    int flagStatus() const;   // 0 none, 1 complete, 2 flagged
+    int flagStatus() const;  // 0 none, 1 complete, 2 flagged
     void setFlagStatus(int status);
-    int flagIcon() const;     // 0 none, 1..6 colours
+    int flagIcon() const;  // 0 none, 1..6 colours
     void setFlagIcon(int icon);
 
     // Attachments in depth-first MIME order. Indexes are 0-based here.
@@ -212,7 +213,8 @@ public:
 
 private:
     explicit Message(std::unique_ptr<MessageData> data);
-    static std::shared_ptr<Message> load(const std::shared_ptr<Folder>& folder, const QString& unique, const QString& path);
+    static std::shared_ptr<Message> load(const std::shared_ptr<Folder>& folder, const QString& unique,
+                                         const QString& path);
     std::unique_ptr<MessageData> d;
     friend class Folder;
     friend class Attachment;
@@ -221,14 +223,14 @@ private:
 // An attachment of a message; a view onto the message's state in memory.
 class Attachment {
 public:
-    int type() const;             // AttachMethod
+    int type() const;  // AttachMethod
     bool isLink() const;
     QString fileName() const;
     QString displayName() const;  // the recorded display name, else the file name
     QString contentId() const;    // without angle brackets
     QString contentType() const;
-    QString linkPath() const;     // long path name, else short path name; links only
-    qint64 size() const;          // decoded bytes
+    QString linkPath() const;  // long path name, else short path name; links only
+    qint64 size() const;       // decoded bytes
     QByteArray contents() const;
     // Replaces the bytes (the part keeps its type and name). Raises Invalid once removed.
     void setContents(const QByteArray& bytes);

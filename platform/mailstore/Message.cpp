@@ -21,18 +21,18 @@ using Code = MailError::Code;
 
 QByteArray sha1(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
 
-QByteArray headerBlock(const QByteArray& bytes)
-{
+QByteArray headerBlock(const QByteArray& bytes) {
     qsizetype end = -1;
     const qsizetype lf = bytes.indexOf("\n\n");
     const qsizetype crlf = bytes.indexOf("\r\n\r\n");
-    if (lf >= 0 && (crlf < 0 || lf < crlf)) end = lf + 1;
-    else if (crlf >= 0) end = crlf + 2;
+    if (lf >= 0 && (crlf < 0 || lf < crlf))
+        end = lf + 1;
+    else if (crlf >= 0)
+        end = crlf + 2;
     return end < 0 ? bytes : bytes.left(end);
 }
 
-void walk(GMimeObject* object, std::vector<GMimeObject*>& out)
-{
+void walk(GMimeObject* object, std::vector<GMimeObject*>& out) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         const int n = g_mime_multipart_get_count(multipart);
@@ -44,42 +44,36 @@ void walk(GMimeObject* object, std::vector<GMimeObject*>& out)
 
 // The recorded identity of an attachment: what it is, not where it sits, so records find their
 // part again after other parts came or went, and no other part can take them over.
-QString attachmentKey(AttachmentData& a)
-{
+QString attachmentKey(AttachmentData& a) {
     QByteArray bytes = mime::content(a.object);
     bytes.replace("\r", "");
     QByteArray all = a.node.contentType.toUtf8() + '\0' + a.node.fileName.toUtf8() + '\0' + bytes;
     return QString::fromLatin1(sha1(all).toHex());
 }
 
-QString sortedFlags(QString flags)
-{
+QString sortedFlags(QString flags) {
     std::sort(flags.begin(), flags.end());
     flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
     return flags;
 }
 
-QString withFlag(QString flags, QChar letter, bool on)
-{
+QString withFlag(QString flags, QChar letter, bool on) {
     flags.remove(letter);
     if (on) flags += letter;
     return sortedFlags(flags);
 }
 
-QString mozillaDate()
-{
+QString mozillaDate() {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
 }
 
-QByteArray linkBody(const QString& path)
-{
+QByteArray linkBody(const QString& path) {
     return QStringLiteral("The attachment was saved to the file\n%1\n").arg(path).toUtf8();
 }
 
 // The link part's headers and body follow its recorded path, so other mail programs show where
 // the file went.
-void writeLinkForm(AttachmentData& a, const QString& path)
-{
+void writeLinkForm(AttachmentData& a, const QString& path) {
     GMimeObject* object = a.object;
     const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
     g_mime_object_set_header(object, "X-Mozilla-External-Attachment-URL", url.constData(), nullptr);
@@ -90,22 +84,19 @@ void writeLinkForm(AttachmentData& a, const QString& path)
     a.decoded.reset();
 }
 
-QJsonObject toJson(const QMap<QString, QString>& map)
-{
+QJsonObject toJson(const QMap<QString, QString>& map) {
     QJsonObject o;
     for (auto it = map.begin(); it != map.end(); ++it) o.insert(it.key(), it.value());
     return o;
 }
 
-QMap<QString, QString> fromJson(const QJsonObject& o)
-{
+QMap<QString, QString> fromJson(const QJsonObject& o) {
     QMap<QString, QString> map;
     for (auto it = o.begin(); it != o.end(); ++it) map.insert(it.key(), it.value().toString());
     return map;
 }
 
-GMimeObject* findParent(GMimeObject* container, GMimeObject* child, int* index)
-{
+GMimeObject* findParent(GMimeObject* container, GMimeObject* child, int* index) {
     if (!GMIME_IS_MULTIPART(container)) return nullptr;
     GMimeMultipart* multipart = GMIME_MULTIPART(container);
     const int n = g_mime_multipart_get_count(multipart);
@@ -120,33 +111,29 @@ GMimeObject* findParent(GMimeObject* container, GMimeObject* child, int* index)
     return nullptr;
 }
 
-GMimeObject* emptyTextPart()
-{
+GMimeObject* emptyTextPart() {
     GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
     g_mime_text_part_set_text(text, "");
     return GMIME_OBJECT(text);
 }
 
-QString lastComponent(const QString& path)
-{
+QString lastComponent(const QString& path) {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
 }
 }  // namespace
 
-AttachmentData::~AttachmentData()
-{
+AttachmentData::~AttachmentData() {
     if (object) g_object_unref(object);
 }
 
-MessageData::~MessageData()
-{
+MessageData::~MessageData() {
     attachments.clear();
     if (mime) g_object_unref(mime);
 }
 
-std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique, const QString& path)
-{
+std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique,
+                                       const QString& path) {
     using namespace detail;
     auto d = std::make_unique<MessageData>();
     d->folder = folder;
@@ -173,8 +160,10 @@ std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, co
     const bool flagged = d->diskFlags.contains(QLatin1Char('F'));
     const int recordedStatus = meta.value(QStringLiteral("flagStatus")).toInt(-1);
     // The F letter is what other mail programs change; the record only refines it.
-    if (recordedStatus >= 0 && (recordedStatus == 2) == flagged) d->flagStatus = recordedStatus;
-    else d->flagStatus = flagged ? 2 : 0;
+    if (recordedStatus >= 0 && (recordedStatus == 2) == flagged)
+        d->flagStatus = recordedStatus;
+    else
+        d->flagStatus = flagged ? 2 : 0;
     d->flagIcon = meta.value(QStringLiteral("flagIcon")).toInt(flagged ? 6 : 0);
 
     auto message = std::shared_ptr<Message>(new Message(std::move(d)));
@@ -220,21 +209,20 @@ std::shared_ptr<Folder> Message::folder() const { return d->folder; }
 QString Message::subject() const { return mime::text(g_mime_message_get_subject(d->mime)); }
 
 namespace {
-InternetAddressMailbox* firstMailbox(InternetAddressList* list)
-{
+InternetAddressMailbox* firstMailbox(InternetAddressList* list) {
     if (!list) return nullptr;
     const int n = internet_address_list_length(list);
     for (int i = 0; i < n; ++i) {
         InternetAddress* address = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_MAILBOX(address)) return INTERNET_ADDRESS_MAILBOX(address);
         if (INTERNET_ADDRESS_IS_GROUP(address))
-            if (auto* m = firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)))) return m;
+            if (auto* m = firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address))))
+                return m;
     }
     return nullptr;
 }
 
-void collect(InternetAddressList* list, int type, std::vector<Recipient>& out)
-{
+void collect(InternetAddressList* list, int type, std::vector<Recipient>& out) {
     if (!list) return;
     const int n = internet_address_list_length(list);
     for (int i = 0; i < n; ++i) {
@@ -253,28 +241,26 @@ void collect(InternetAddressList* list, int type, std::vector<Recipient>& out)
 }
 }  // namespace
 
-QString Message::senderName() const
-{
+QString Message::senderName() const {
     InternetAddressMailbox* from = firstMailbox(g_mime_message_get_from(d->mime));
     if (!from) return {};
     const QString name = mime::text(internet_address_get_name(INTERNET_ADDRESS(from))).trimmed();
     return name.isEmpty() ? mime::text(internet_address_mailbox_get_addr(from)) : name;
 }
 
-QString Message::senderAddress() const
-{
+QString Message::senderAddress() const {
     InternetAddressMailbox* from = firstMailbox(g_mime_message_get_from(d->mime));
     return from ? mime::text(internet_address_mailbox_get_addr(from)) : QString();
 }
 
-QDateTime Message::receivedTime() const
-{
+QDateTime Message::receivedTime() const {
     // The newest Received line is the delivery to this mailbox; then the Date line; then the file.
     if (const char* received = g_mime_object_get_header(GMIME_OBJECT(d->mime), "Received")) {
         const QByteArray value(received);
         const qsizetype semi = value.lastIndexOf(';');
         if (semi >= 0) {
-            if (GDateTime* date = g_mime_utils_header_decode_date(value.mid(semi + 1).trimmed().constData())) {
+            if (GDateTime* date =
+                    g_mime_utils_header_decode_date(value.mid(semi + 1).trimmed().constData())) {
                 const QDateTime out = mime::toDateTime(date);
                 g_date_time_unref(date);
                 if (out.isValid()) return out;
@@ -285,19 +271,14 @@ QDateTime Message::receivedTime() const
     return d->fileTime;
 }
 
-QString Message::receivedByName() const
-{
+QString Message::receivedByName() const {
     if (auto it = d->props.find(detail::tagKey(tags::ReceivedByName)); it != d->props.end()) return *it;
     return d->folder->store()->ownerName();
 }
 
-QString Message::rawHeaders() const
-{
-    return QString::fromUtf8(d->rawHeaders);
-}
+QString Message::rawHeaders() const { return QString::fromUtf8(d->rawHeaders); }
 
-std::vector<Recipient> Message::recipients() const
-{
+std::vector<Recipient> Message::recipients() const {
     std::vector<Recipient> out;
     collect(g_mime_message_get_addresses(d->mime, GMIME_ADDRESS_TYPE_TO), Recipient::To, out);
     collect(g_mime_message_get_addresses(d->mime, GMIME_ADDRESS_TYPE_CC), Recipient::Cc, out);
@@ -305,8 +286,7 @@ std::vector<Recipient> Message::recipients() const
     return out;
 }
 
-std::optional<QString> Message::property(std::uint32_t tag) const
-{
+std::optional<QString> Message::property(std::uint32_t tag) const {
     const int id = int(tag >> 16);
     if (id >= 0x8000) {
         const auto name = d->folder->store()->namedPropertyName(id);
@@ -321,26 +301,38 @@ std::optional<QString> Message::property(std::uint32_t tag) const
         return names.join(QStringLiteral("; "));
     };
     switch (tags::unicodeForm(tag)) {
-    case tags::Subject: return subject();
-    case tags::MessageClass: return QStringLiteral("IPM.Note");
-    case tags::TransportHeadersW: return rawHeaders();
-    case tags::SenderName: return senderName();
-    case tags::SenderAddrType: return QStringLiteral("SMTP");
-    case tags::SenderEmail: return senderAddress();
-    case tags::DisplayTo: return displayOf(Recipient::To);
-    case tags::DisplayCc: return displayOf(Recipient::Cc);
-    case tags::DisplayBcc: return displayOf(Recipient::Bcc);
-    case tags::ReceivedByName: return receivedByName();
-    default: return std::nullopt;
+        case tags::Subject:
+            return subject();
+        case tags::MessageClass:
+            return QStringLiteral("IPM.Note");
+        case tags::TransportHeadersW:
+            return rawHeaders();
+        case tags::SenderName:
+            return senderName();
+        case tags::SenderAddrType:
+            return QStringLiteral("SMTP");
+        case tags::SenderEmail:
+            return senderAddress();
+        case tags::DisplayTo:
+            return displayOf(Recipient::To);
+        case tags::DisplayCc:
+            return displayOf(Recipient::Cc);
+        case tags::DisplayBcc:
+            return displayOf(Recipient::Bcc);
+        case tags::ReceivedByName:
+            return receivedByName();
+        default:
+            return std::nullopt;
     }
 }
 
-void Message::setProperty(std::uint32_t tag, const QString& value)
-{
+void Message::setProperty(std::uint32_t tag, const QString& value) {
     const int id = int(tag >> 16);
     if (id >= 0x8000) {
         const auto name = d->folder->store()->namedPropertyName(id);
-        if (!name) throw MailError(Code::Invalid, QStringLiteral("Unknown named property 0x%1").arg(tag, 8, 16, QLatin1Char('0')));
+        if (!name)
+            throw MailError(Code::Invalid,
+                            QStringLiteral("Unknown named property 0x%1").arg(tag, 8, 16, QLatin1Char('0')));
         setNamedProperty(name->first, name->second, value);
         return;
     }
@@ -350,14 +342,12 @@ void Message::setProperty(std::uint32_t tag, const QString& value)
     d->metaDirty = true;
 }
 
-std::optional<QString> Message::namedProperty(const QString& guid, const QString& name) const
-{
+std::optional<QString> Message::namedProperty(const QString& guid, const QString& name) const {
     if (auto it = d->named.find(detail::namedKey(guid, name)); it != d->named.end()) return *it;
     return std::nullopt;
 }
 
-void Message::setNamedProperty(const QString& guid, const QString& name, const QString& value)
-{
+void Message::setNamedProperty(const QString& guid, const QString& name, const QString& value) {
     const QString key = detail::namedKey(guid, name);
     if (d->named.contains(key) && d->named.value(key) == value) return;
     d->named.insert(key, value);
@@ -365,24 +355,21 @@ void Message::setNamedProperty(const QString& guid, const QString& name, const Q
 }
 
 bool Message::unread() const { return d->unread; }
-void Message::setUnread(bool unread)
-{
+void Message::setUnread(bool unread) {
     if (d->unread == unread) return;
     d->unread = unread;
     d->flagsDirty = true;
 }
 
 int Message::flagStatus() const { return d->flagStatus; }
-void Message::setFlagStatus(int status)
-{
+void Message::setFlagStatus(int status) {
     if (d->flagStatus == status) return;
     d->flagStatus = status;
     d->flagsDirty = d->metaDirty = true;
 }
 
 int Message::flagIcon() const { return d->flagIcon; }
-void Message::setFlagIcon(int icon)
-{
+void Message::setFlagIcon(int icon) {
     if (d->flagIcon == icon) return;
     d->flagIcon = icon;
     d->metaDirty = true;
@@ -390,14 +377,12 @@ void Message::setFlagIcon(int icon)
 
 int Message::attachmentCount() const { return int(d->attachments.size()); }
 
-std::shared_ptr<Attachment> Message::attachment(int index) const
-{
+std::shared_ptr<Attachment> Message::attachment(int index) const {
     if (index < 0 || index >= attachmentCount()) return {};
     return std::shared_ptr<Attachment>(new Attachment(d->attachments[size_t(index)]));
 }
 
-void Message::removeAttachment(int index)
-{
+void Message::removeAttachment(int index) {
     if (index < 0 || index >= attachmentCount())
         throw MailError(Code::Invalid, QStringLiteral("No attachment %1").arg(index + 1));
     std::shared_ptr<AttachmentData> a = d->attachments[size_t(index)];
@@ -410,7 +395,8 @@ void Message::removeAttachment(int index)
     } else {
         int at = -1;
         GMimeObject* parent = body ? findParent(body, a->object, &at) : nullptr;
-        if (!parent) throw MailError(Code::Invalid, QStringLiteral("The attachment is not part of the message"));
+        if (!parent)
+            throw MailError(Code::Invalid, QStringLiteral("The attachment is not part of the message"));
         GMimeMultipart* multipart = GMIME_MULTIPART(parent);
         GMimeObject* removed = g_mime_multipart_remove_at(multipart, at);
         if (removed) g_object_unref(removed);
@@ -427,8 +413,7 @@ void Message::removeAttachment(int index)
 }
 
 namespace {
-GMimeMultipart* mixedContainer(GMimeMessage* message)
-{
+GMimeMultipart* mixedContainer(GMimeMessage* message) {
     GMimeObject* body = g_mime_message_get_mime_part(message);
     if (body && GMIME_IS_MULTIPART(body)) {
         GMimeContentType* type = g_mime_object_get_content_type(body);
@@ -442,8 +427,7 @@ GMimeMultipart* mixedContainer(GMimeMessage* message)
 }
 }  // namespace
 
-std::shared_ptr<Attachment> Message::addAttachmentByValue(const QString& path, const QString& displayName)
-{
+std::shared_ptr<Attachment> Message::addAttachmentByValue(const QString& path, const QString& displayName) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw MailError(Code::Io, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -457,14 +441,15 @@ std::shared_ptr<Attachment> Message::addAttachmentByValue(const QString& path, c
     a->owner = weak_from_this();
     a->object = GMIME_OBJECT(part);  // the reference new gave us
     a->node = mime::describe(a->object);
-    if (!displayName.isEmpty() && displayName != name) a->props.insert(detail::tagKey(tags::DisplayName), displayName);
+    if (!displayName.isEmpty() && displayName != name)
+        a->props.insert(detail::tagKey(tags::DisplayName), displayName);
     d->attachments.push_back(a);
     d->contentDirty = d->metaDirty = true;
     return std::shared_ptr<Attachment>(new Attachment(a));
 }
 
-std::shared_ptr<Attachment> Message::addAttachmentByReference(const QString& path, const QString& displayName)
-{
+std::shared_ptr<Attachment> Message::addAttachmentByReference(const QString& path,
+                                                              const QString& displayName) {
     const QString name = lastComponent(path);
     GMimePart* part = mime::newFilePart(name, {});
     g_mime_multipart_add(mixedContainer(d->mime), GMIME_OBJECT(part));
@@ -473,7 +458,8 @@ std::shared_ptr<Attachment> Message::addAttachmentByReference(const QString& pat
     a->object = GMIME_OBJECT(part);
     a->link = true;
     a->props.insert(detail::tagKey(tags::AttachLongPathName), path);
-    if (!displayName.isEmpty() && displayName != name) a->props.insert(detail::tagKey(tags::DisplayName), displayName);
+    if (!displayName.isEmpty() && displayName != name)
+        a->props.insert(detail::tagKey(tags::DisplayName), displayName);
     writeLinkForm(*a, path);
     a->node = mime::describe(a->object);
     d->attachments.push_back(a);
@@ -481,8 +467,7 @@ std::shared_ptr<Attachment> Message::addAttachmentByReference(const QString& pat
     return std::shared_ptr<Attachment>(new Attachment(a));
 }
 
-std::shared_ptr<Attachment> Message::addEmbeddedMessage(const QByteArray& rfc822, const QString& fileName)
-{
+std::shared_ptr<Attachment> Message::addEmbeddedMessage(const QByteArray& rfc822, const QString& fileName) {
     GMimeMessage* inner = mime::parseMessage(rfc822);
     if (!inner) throw MailError(Code::Invalid, QStringLiteral("The embedded message cannot be read"));
     GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner);
@@ -508,8 +493,7 @@ bool Message::isDirty() const { return d->contentDirty || d->metaDirty || d->fla
 QByteArray Message::serialize() const { return mime::serialize(GMIME_OBJECT(d->mime)); }
 
 namespace {
-QByteArray buildRecords(MessageData& d)
-{
+QByteArray buildRecords(MessageData& d) {
     QJsonObject meta;
     if (!d.named.isEmpty()) meta.insert(QStringLiteral("named"), toJson(d.named));
     if (!d.props.isEmpty()) meta.insert(QStringLiteral("props"), toJson(d.props));
@@ -532,32 +516,40 @@ QByteArray buildRecords(MessageData& d)
 }
 }  // namespace
 
-void Message::save()
-{
-    if (d->gone) throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
+void Message::save() {
+    if (d->gone)
+        throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
     const QString dir = d->folder->directory();
     fs::FileLock lock(detail::lockPath(dir));
     const QString current = detail::locateMessage(dir, d->unique, d->path);
-    if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+    if (current.isEmpty())
+        throw MailError(Code::NotFound,
+                        QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
     if (!isDirty()) {
         d->path = current;
         return;
     }
     const QString metaFile = detail::metaPath(dir, d->unique);
     if (d->contentDirty && sha1(fs::readFile(current)) != d->fileHash)
-        throw MailError(Code::Conflict, QStringLiteral("The message %1 was changed by another program").arg(d->unique));
+        throw MailError(Code::Conflict,
+                        QStringLiteral("The message %1 was changed by another program").arg(d->unique));
     QByteArray recordsNow;
-    const QByteArray recordsHash = fs::readFileIfExists(metaFile, recordsNow) ? sha1(recordsNow) : QByteArray();
+    const QByteArray recordsHash =
+        fs::readFileIfExists(metaFile, recordsNow) ? sha1(recordsNow) : QByteArray();
     if (d->metaDirty && recordsHash != d->metaHash)
-        throw MailError(Code::Conflict, QStringLiteral("The records of message %1 were changed by another program").arg(d->unique));
+        throw MailError(
+            Code::Conflict,
+            QStringLiteral("The records of message %1 were changed by another program").arg(d->unique));
 
     // Records first: a crash before the text is written leaves markers beside unchanged mail,
     // never changed mail without its rollback records.
     QByteArray records;
     if (d->metaDirty) {
         records = buildRecords(*d);
-        if (records.isEmpty()) fs::removeFile(metaFile);
-        else fs::writeAtomically(metaFile, records);
+        if (records.isEmpty())
+            fs::removeFile(metaFile);
+        else
+            fs::writeAtomically(metaFile, records);
     }
     QByteArray text;
     if (d->contentDirty) {
@@ -583,22 +575,19 @@ namespace {
 // Locks two folders in a fixed order, so two programs moving mail both ways cannot deadlock.
 struct FolderPairLock {
     std::unique_ptr<fs::FileLock> first, second;
-    FolderPairLock(const QString& a, const QString& b)
-    {
+    FolderPairLock(const QString& a, const QString& b) {
         const QString x = std::min(a, b), y = std::max(a, b);
         first = std::make_unique<fs::FileLock>(detail::lockPath(x));
         if (x != y) second = std::make_unique<fs::FileLock>(detail::lockPath(y));
     }
 };
 
-QString freeUniqueName(const QString& dir, const QString& wanted)
-{
+QString freeUniqueName(const QString& dir, const QString& wanted) {
     return detail::locateMessage(dir, wanted, {}).isEmpty() ? wanted : fs::newUniqueName();
 }
 }  // namespace
 
-std::shared_ptr<Message> Message::copyTo(Folder& target)
-{
+std::shared_ptr<Message> Message::copyTo(Folder& target) {
     save();
     const QString source = d->folder->directory();
     const QString dest = target.directory();
@@ -606,20 +595,23 @@ std::shared_ptr<Message> Message::copyTo(Folder& target)
     {
         FolderPairLock lock(source, dest);
         const QString current = detail::locateMessage(source, d->unique, d->path);
-        if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+        if (current.isEmpty())
+            throw MailError(Code::NotFound,
+                            QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
         const QByteArray bytes = fs::readFile(current);
-        unique = fs::newUniqueName(QFileInfo(current).fileName().section(QLatin1Char('.'), 0, 0).toLongLong());
+        unique =
+            fs::newUniqueName(QFileInfo(current).fileName().section(QLatin1Char('.'), 0, 0).toLongLong());
         QByteArray records;
         if (fs::readFileIfExists(detail::metaPath(source, d->unique), records))
             fs::writeAtomically(detail::metaPath(dest, unique), records);
         const QString flags = detail::infoFlagsOf(QFileInfo(current).fileName());
-        fs::writeAtomically(dest + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + flags, bytes, dest + QStringLiteral("/tmp"));
+        fs::writeAtomically(dest + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + flags, bytes,
+                            dest + QStringLiteral("/tmp"));
     }
     return target.openMessage(unique);
 }
 
-std::shared_ptr<Message> Message::moveTo(Folder& target)
-{
+std::shared_ptr<Message> Message::moveTo(Folder& target) {
     save();
     const QString source = d->folder->directory();
     const QString dest = target.directory();
@@ -628,7 +620,9 @@ std::shared_ptr<Message> Message::moveTo(Folder& target)
     {
         FolderPairLock lock(source, dest);
         const QString current = detail::locateMessage(source, d->unique, d->path);
-        if (current.isEmpty()) throw MailError(Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
+        if (current.isEmpty())
+            throw MailError(Code::NotFound,
+                            QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
         unique = freeUniqueName(dest, d->unique);
         const QString sourceRecords = detail::metaPath(source, d->unique);
         QByteArray records;
@@ -655,10 +649,10 @@ std::shared_ptr<Message> Message::moveTo(Folder& target)
 Attachment::Attachment(std::shared_ptr<AttachmentData> data) : d(std::move(data)) {}
 Attachment::~Attachment() = default;
 
-MessageData& Attachment::owner() const
-{
+MessageData& Attachment::owner() const {
     std::shared_ptr<Message> message = d->owner.lock();
-    if (!message || d->removed) throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
+    if (!message || d->removed)
+        throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
     return *message->d;  // the caller holds the message, so it outlives this reference
 }
 
@@ -669,14 +663,12 @@ QString Attachment::fileName() const { return d->node.fileName; }
 QString Attachment::contentType() const { return d->node.contentType; }
 QString Attachment::contentId() const { return d->node.contentId; }
 
-QString Attachment::displayName() const
-{
+QString Attachment::displayName() const {
     const QString recorded = d->props.value(detail::tagKey(tags::DisplayName));
     return recorded.isEmpty() ? d->node.fileName : recorded;
 }
 
-QString Attachment::linkPath() const
-{
+QString Attachment::linkPath() const {
     if (!d->link) return {};
     const QString longPath = d->props.value(detail::tagKey(tags::AttachLongPathName));
     return longPath.isEmpty() ? d->props.value(detail::tagKey(tags::AttachPathName)) : longPath;
@@ -684,49 +676,52 @@ QString Attachment::linkPath() const
 
 qint64 Attachment::size() const { return contents().size(); }
 
-QByteArray Attachment::contents() const
-{
+QByteArray Attachment::contents() const {
     // Size filters, saves and restores each ask for the bytes; decode them once.
     if (!d->decoded) d->decoded = mime::content(d->object);
     return *d->decoded;
 }
 
-void Attachment::setContents(const QByteArray& bytes)
-{
+void Attachment::setContents(const QByteArray& bytes) {
     MessageData& m = owner();
-    if (!GMIME_IS_PART(d->object)) throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
+    if (!GMIME_IS_PART(d->object))
+        throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
     mime::setPartBytes(GMIME_PART(d->object), bytes, GMIME_CONTENT_ENCODING_BASE64);
     d->decoded = bytes;
     m.contentDirty = true;
     if (d->link || !d->props.isEmpty()) m.metaDirty = true;  // the record's key follows the bytes
 }
 
-std::optional<QString> Attachment::property(std::uint32_t tag) const
-{
+std::optional<QString> Attachment::property(std::uint32_t tag) const {
     auto nonEmpty = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
     switch (tags::unicodeForm(tag)) {
-    case tags::AttachFileName:
-    case tags::AttachLongFileName: return nonEmpty(fileName());
-    case tags::DisplayName: return nonEmpty(displayName());
-    case tags::AttachContentId: return nonEmpty(contentId());
-    case tags::AttachMimeTag: return nonEmpty(contentType());
-    case tags::AttachLongPathName:
-    case tags::AttachPathName:
-        if (!d->link) return std::nullopt;  // only the suite's own links carry a path
-        break;
-    default: break;
+        case tags::AttachFileName:
+        case tags::AttachLongFileName:
+            return nonEmpty(fileName());
+        case tags::DisplayName:
+            return nonEmpty(displayName());
+        case tags::AttachContentId:
+            return nonEmpty(contentId());
+        case tags::AttachMimeTag:
+            return nonEmpty(contentType());
+        case tags::AttachLongPathName:
+        case tags::AttachPathName:
+            if (!d->link) return std::nullopt;  // only the suite's own links carry a path
+            break;
+        default:
+            break;
     }
     if (auto it = d->props.find(detail::tagKey(tag)); it != d->props.end()) return *it;
     return std::nullopt;
 }
 
-void Attachment::setProperty(std::uint32_t tag, const QString& value)
-{
+void Attachment::setProperty(std::uint32_t tag, const QString& value) {
     MessageData& m = owner();
     const std::uint32_t t = tags::unicodeForm(tag);
     if (t == tags::AttachFileName || t == tags::AttachLongFileName) {
         if (value == d->node.fileName) return;
-        if (GMIME_IS_PART(d->object)) g_mime_part_set_filename(GMIME_PART(d->object), value.toUtf8().constData());
+        if (GMIME_IS_PART(d->object))
+            g_mime_part_set_filename(GMIME_PART(d->object), value.toUtf8().constData());
         else {
             g_mime_object_set_disposition(d->object, "attachment");
             GMimeContentDisposition* disp = g_mime_object_get_content_disposition(d->object);
@@ -740,8 +735,10 @@ void Attachment::setProperty(std::uint32_t tag, const QString& value)
     if (t == tags::AttachContentId) {
         const QString id = bareContentId(value);
         if (id == d->node.contentId) return;
-        if (id.isEmpty()) g_mime_object_remove_header(d->object, "Content-Id");
-        else g_mime_object_set_content_id(d->object, id.toUtf8().constData());
+        if (id.isEmpty())
+            g_mime_object_remove_header(d->object, "Content-Id");
+        else
+            g_mime_object_set_content_id(d->object, id.toUtf8().constData());
         d->node.contentId = id;
         m.contentDirty = m.metaDirty = true;
         return;
@@ -756,9 +753,9 @@ void Attachment::setProperty(std::uint32_t tag, const QString& value)
     }
 }
 
-void Attachment::saveAsFile(const QString& path) const
-{
-    if (isRemoved()) throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
+void Attachment::saveAsFile(const QString& path) const {
+    if (isRemoved())
+        throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
     const QByteArray bytes = contents();
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
@@ -769,7 +766,8 @@ void Attachment::saveAsFile(const QString& path) const
         file.cancelWriting();
         throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, why));
     }
-    if (!file.commit()) throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.commit())
+        throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace platform::mailstore

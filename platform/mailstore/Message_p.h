@@ -18,7 +18,7 @@ struct AttachmentData {
     MimeNode node;
     bool link = false;
     bool removed = false;
-    QMap<QString, QString> props;   // tag key -> value, recorded beside the folder
+    QMap<QString, QString> props;       // tag key -> value, recorded beside the folder
     std::optional<QByteArray> decoded;  // the decoded contents, once asked for
 
     ~AttachmentData();
@@ -28,9 +28,9 @@ struct MessageData {
     std::shared_ptr<Folder> folder;
     QString unique;
     QString path;
-    QString diskFlags;        // the info letters of the file as read
-    QByteArray fileHash;      // of the file as read
-    QByteArray metaHash;      // of the records as read (empty: none)
+    QString diskFlags;    // the info letters of the file as read
+    QByteArray fileHash;  // of the file as read
+    QByteArray metaHash;  // of the records as read (empty: none)
     QByteArray rawHeaders;
     GMimeMessage* mime = nullptr;
     QDateTime fileTime;

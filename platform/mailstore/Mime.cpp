@@ -1,20 +1,18 @@
-#include "platform/mailstore/Mime_p.h"
-
 #include <QMimeDatabase>
 #include <mutex>
 
+#include "platform/mailstore/Mime_p.h"
+
 namespace platform::mailstore::mime {
 
-void ensureInitialised()
-{
+void ensureInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
 
 QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
 
-GMimeMessage* parseMessage(const QByteArray& bytes)
-{
+GMimeMessage* parseMessage(const QByteArray& bytes) {
     ensureInitialised();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
@@ -26,8 +24,7 @@ GMimeMessage* parseMessage(const QByteArray& bytes)
 }
 
 namespace {
-QByteArray takeStream(GMimeStream* stream)
-{
+QByteArray takeStream(GMimeStream* stream) {
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
     QByteArray out(reinterpret_cast<const char*>(array->data), qsizetype(array->len));
     g_object_unref(stream);
@@ -35,15 +32,13 @@ QByteArray takeStream(GMimeStream* stream)
 }
 }  // namespace
 
-QByteArray serialize(GMimeObject* object)
-{
+QByteArray serialize(GMimeObject* object) {
     GMimeStream* stream = g_mime_stream_mem_new();
     g_mime_object_write_to_stream(object, nullptr, stream);
     return takeStream(stream);
 }
 
-QByteArray content(GMimeObject* object)
-{
+QByteArray content(GMimeObject* object) {
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         return inner ? serialize(GMIME_OBJECT(inner)) : QByteArray();
@@ -56,8 +51,7 @@ QByteArray content(GMimeObject* object)
     return takeStream(stream);
 }
 
-MimeNode describe(GMimeObject* object)
-{
+MimeNode describe(GMimeObject* object) {
     MimeNode node;
     if (GMimeContentType* type = g_mime_object_get_content_type(object)) {
         char* mimeType = g_mime_content_type_get_mime_type(type);
@@ -68,20 +62,19 @@ MimeNode describe(GMimeObject* object)
     node.embeddedMessage = GMIME_IS_MESSAGE_PART(object);
     node.disposition = text(g_mime_object_get_disposition(object)).toLower();
     node.contentId = bareContentId(text(g_mime_object_get_content_id(object)));
-    if (GMIME_IS_PART(object)) node.fileName = text(g_mime_part_get_filename(GMIME_PART(object)));
+    if (GMIME_IS_PART(object))
+        node.fileName = text(g_mime_part_get_filename(GMIME_PART(object)));
     else if (GMimeContentDisposition* disp = g_mime_object_get_content_disposition(object))
         node.fileName = text(g_mime_content_disposition_get_parameter(disp, "filename"));
     return node;
 }
 
-QDateTime toDateTime(GDateTime* value)
-{
+QDateTime toDateTime(GDateTime* value) {
     if (!value) return {};
     return QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(value)).toLocalTime();
 }
 
-void setPartBytes(GMimePart* part, const QByteArray& bytes, GMimeContentEncoding encoding)
-{
+void setPartBytes(GMimePart* part, const QByteArray& bytes, GMimeContentEncoding encoding) {
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
     GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
     g_mime_part_set_content(part, wrapper);
@@ -90,8 +83,7 @@ void setPartBytes(GMimePart* part, const QByteArray& bytes, GMimeContentEncoding
     g_object_unref(stream);
 }
 
-GMimePart* newFilePart(const QString& fileName, const QByteArray& bytes)
-{
+GMimePart* newFilePart(const QString& fileName, const QByteArray& bytes) {
     ensureInitialised();
     static const QMimeDatabase db;
     QString type = db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();

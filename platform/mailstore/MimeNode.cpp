@@ -2,23 +2,20 @@
 
 namespace platform::mailstore {
 
-bool isAttachment(const MimeNode& node)
-{
+bool isAttachment(const MimeNode& node) {
     if (node.multipart) return false;
     if (node.embeddedMessage) return true;
-    return !node.fileName.isEmpty() || node.disposition == QLatin1String("attachment")
-           || !node.contentId.isEmpty();
+    return !node.fileName.isEmpty() || node.disposition == QLatin1String("attachment") ||
+           !node.contentId.isEmpty();
 }
 
-int attachMethod(const MimeNode& node, bool recordedAsLink)
-{
+int attachMethod(const MimeNode& node, bool recordedAsLink) {
     if (recordedAsLink) return ByReferenceOnly;
     if (node.embeddedMessage) return EmbeddedMessage;
     return ByValue;
 }
 
-QString bareContentId(const QString& contentId)
-{
+QString bareContentId(const QString& contentId) {
     QString id = contentId.trimmed();
     if (id.startsWith(QLatin1Char('<'))) id.remove(0, 1);
     if (id.endsWith(QLatin1Char('>'))) id.chop(1);

@@ -7,10 +7,10 @@ namespace platform::mailstore {
 // One MIME node as the store describes it to its users: the message/part and signed wrappers
 // are flattened by the store, so policy works on these plain descriptions only.
 struct MimeNode {
-    QString contentType;   // "type/subtype", lower case
-    QString disposition;   // "attachment", "inline" or empty, lower case
-    QString fileName;      // decoded file name parameter (filename, else name), may be empty
-    QString contentId;     // without angle brackets
+    QString contentType;  // "type/subtype", lower case
+    QString disposition;  // "attachment", "inline" or empty, lower case
+    QString fileName;     // decoded file name parameter (filename, else name), may be empty
+    QString contentId;    // without angle brackets
     bool multipart = false;
     bool embeddedMessage = false;  // message/rfc822
 };

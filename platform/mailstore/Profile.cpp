@@ -9,8 +9,7 @@
 
 namespace platform::mailstore {
 
-QString Profile::configDir()
-{
+QString Profile::configDir() {
     const QString own = qEnvironmentVariable("TAVRIN_CONFIG_DIR");
     if (!own.isEmpty()) return QDir::cleanPath(own);
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -20,14 +19,12 @@ QString Profile::configDir()
 
 QString Profile::defaultPath() { return configDir() + QStringLiteral("/profile.ini"); }
 
-QString Profile::resolve(const QString& profilePath, const QString& stored)
-{
+QString Profile::resolve(const QString& profilePath, const QString& stored) {
     if (stored.isEmpty() || QDir::isAbsolutePath(stored)) return QDir::cleanPath(stored);
     return QDir::cleanPath(QFileInfo(profilePath).absolutePath() + QLatin1Char('/') + stored);
 }
 
-std::optional<Profile> Profile::load(const QString& path, QString* error)
-{
+std::optional<Profile> Profile::load(const QString& path, QString* error) {
     if (!QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral("No mail profile at %1").arg(path);
         return std::nullopt;
@@ -56,8 +53,7 @@ std::optional<Profile> Profile::load(const QString& path, QString* error)
     return profile;
 }
 
-bool Profile::save(const QString& path, QString* error) const
-{
+bool Profile::save(const QString& path, QString* error) const {
     // QSettings writes in place; build the text in a scratch file and move it over atomically.
     const QString scratch = path + QStringLiteral(".writing");
     QFile::remove(scratch);
@@ -97,8 +93,7 @@ bool Profile::save(const QString& path, QString* error) const
     return true;
 }
 
-QList<AddressEntry> loadAddressBook(const QString& path)
-{
+QList<AddressEntry> loadAddressBook(const QString& path) {
     QList<AddressEntry> entries;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return entries;
@@ -112,7 +107,8 @@ QList<AddressEntry> loadAddressBook(const QString& path)
         if (open >= 0 && close > open) {
             entry.address = line.mid(open + 1, close - open - 1).trimmed();
             entry.name = line.left(open).trimmed();
-            if (entry.name.size() >= 2 && entry.name.startsWith(QLatin1Char('"')) && entry.name.endsWith(QLatin1Char('"')))
+            if (entry.name.size() >= 2 && entry.name.startsWith(QLatin1Char('"')) &&
+                entry.name.endsWith(QLatin1Char('"')))
                 entry.name = entry.name.mid(1, entry.name.size() - 2);
         } else {
             entry.address = line;

@@ -9,10 +9,10 @@ namespace platform::mailstore {
 // One store listed by the profile.
 struct ProfileStore {
     QString displayName{};
-    QString rootPath{};           // absolute, or relative to the folder of the profile file
+    QString rootPath{};  // absolute, or relative to the folder of the profile file
     bool personalFolders = true;
     bool isDefault = false;
-    QString ownerName{};          // the received-by name of the store's mail; may be empty
+    QString ownerName{};  // the received-by name of the store's mail; may be empty
 };
 
 // The one default mail profile: `profile.ini` in the per-user config folder.
@@ -32,7 +32,7 @@ struct ProfileStore {
 // blank lines and lines starting with "#" are skipped.
 struct Profile {
     QString name{};
-    QString addressBookPath{};    // as stored
+    QString addressBookPath{};  // as stored
     QList<ProfileStore> stores{};
 
     // TAVRIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tavrin, else ~/.config/tavrin.

@@ -11,32 +11,34 @@ namespace platform::mailstore {
 
 namespace detail {
 QString dataDir(const QString& folderDir) { return folderDir + QStringLiteral("/.tavrin"); }
-QString metaPath(const QString& folderDir, const QString& unique)
-{
+QString metaPath(const QString& folderDir, const QString& unique) {
     return dataDir(folderDir) + QStringLiteral("/meta/") + unique + QStringLiteral(".json");
 }
 QString lockPath(const QString& folderDir) { return dataDir(folderDir) + QStringLiteral("/lock"); }
-QString tagKey(std::uint32_t tag) { return QStringLiteral("%1").arg(tags::unicodeForm(tag), 8, 16, QLatin1Char('0')).toUpper(); }
-QString namedKey(const QString& guid, const QString& name) { return guid.toUpper() + QLatin1Char('|') + name; }
+QString tagKey(std::uint32_t tag) {
+    return QStringLiteral("%1").arg(tags::unicodeForm(tag), 8, 16, QLatin1Char('0')).toUpper();
+}
+QString namedKey(const QString& guid, const QString& name) {
+    return guid.toUpper() + QLatin1Char('|') + name;
+}
 }  // namespace detail
 
 namespace {
 QString storeFile(const QString& root) { return detail::dataDir(root) + QStringLiteral("/store.json"); }
 QString storeLock(const QString& root) { return detail::dataDir(root) + QStringLiteral("/store.lock"); }
 
-QJsonObject readStoreJson(const QString& root)
-{
+QJsonObject readStoreJson(const QString& root) {
     QByteArray bytes;
     if (!fs::readFileIfExists(storeFile(root), bytes)) return {};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw MailError(MailError::Code::Invalid, QStringLiteral("The store data %1 is damaged").arg(storeFile(root)));
+        throw MailError(MailError::Code::Invalid,
+                        QStringLiteral("The store data %1 is damaged").arg(storeFile(root)));
     return doc.object();
 }
 
-void loadRegistry(Store::Data& d, const QJsonObject& json)
-{
+void loadRegistry(Store::Data& d, const QJsonObject& json) {
     for (const QJsonValue& v : json.value(QStringLiteral("named")).toArray()) {
         const QJsonObject o = v.toObject();
         const int id = o.value(QStringLiteral("id")).toInt();
@@ -52,20 +54,22 @@ void loadRegistry(Store::Data& d, const QJsonObject& json)
 Store::Store(std::unique_ptr<Data> data) : d(std::move(data)) {}
 Store::~Store() = default;
 
-std::shared_ptr<Store> Store::open(const ProfileStore& info, const QString& profilePath)
-{
+std::shared_ptr<Store> Store::open(const ProfileStore& info, const QString& profilePath) {
     auto data = std::make_unique<Data>();
     data->info = info;
     data->root = profilePath.isEmpty() ? QDir::cleanPath(QDir(info.rootPath).absolutePath())
                                        : Profile::resolve(profilePath, info.rootPath);
     if (!QDir().mkpath(detail::dataDir(data->root)))
-        throw MailError(MailError::Code::Io, QStringLiteral("Cannot create the store folder %1").arg(data->root));
+        throw MailError(MailError::Code::Io,
+                        QStringLiteral("Cannot create the store folder %1").arg(data->root));
     // Usable data, an empty object when there is none yet, nullopt when it is damaged.
     const QString root = data->root;
     auto readUsable = [&root]() -> std::optional<QJsonObject> {
         try {
             QJsonObject json = readStoreJson(root);
-            if (!json.value(QStringLiteral("entryId")).toString().isEmpty() || !QFileInfo::exists(storeFile(root))) return json;
+            if (!json.value(QStringLiteral("entryId")).toString().isEmpty() ||
+                !QFileInfo::exists(storeFile(root)))
+                return json;
         } catch (const MailError& e) {
             if (e.code() != MailError::Code::Invalid) throw;
         }
@@ -78,7 +82,8 @@ std::shared_ptr<Store> Store::open(const ProfileStore& info, const QString& prof
         fs::FileLock lock(storeLock(root));
         usable = readUsable();
         if (!usable) {
-            fs::renameFile(storeFile(root), storeFile(root) + QStringLiteral(".damaged-") + fs::randomHexId(4));
+            fs::renameFile(storeFile(root),
+                           storeFile(root) + QStringLiteral(".damaged-") + fs::randomHexId(4));
             usable = QJsonObject();
         }
     }
@@ -91,10 +96,12 @@ std::shared_ptr<Store> Store::open(const ProfileStore& info, const QString& prof
     }
     data->entryId = json.value(QStringLiteral("entryId")).toString();
     if (data->entryId.isEmpty())
-        throw MailError(MailError::Code::Invalid, QStringLiteral("The store data %1 has no entry id").arg(storeFile(data->root)));
+        throw MailError(MailError::Code::Invalid,
+                        QStringLiteral("The store data %1 has no entry id").arg(storeFile(data->root)));
     loadRegistry(*data, json);
     const QJsonObject props = json.value(QStringLiteral("properties")).toObject();
-    for (auto it = props.begin(); it != props.end(); ++it) data->properties.insert(it.key(), it.value().toString());
+    for (auto it = props.begin(); it != props.end(); ++it)
+        data->properties.insert(it.key(), it.value().toString());
     auto store = std::shared_ptr<Store>(new Store(std::move(data)));
     Folder::make(store, store->d->root, {});  // gives the root its folder data
     return store;
@@ -109,8 +116,7 @@ bool Store::isDefault() const { return d->info.isDefault; }
 
 std::shared_ptr<Folder> Store::rootFolder() { return Folder::make(shared_from_this(), d->root, {}); }
 
-std::shared_ptr<Folder> Store::folderByNames(const QStringList& names)
-{
+std::shared_ptr<Folder> Store::folderByNames(const QStringList& names) {
     std::shared_ptr<Folder> folder = rootFolder();
     for (const QString& name : names) {
         std::shared_ptr<Folder> next;
@@ -122,8 +128,7 @@ std::shared_ptr<Folder> Store::folderByNames(const QStringList& names)
     return folder;
 }
 
-std::shared_ptr<Folder> Store::folderByEntryId(const QString& entryId)
-{
+std::shared_ptr<Folder> Store::folderByEntryId(const QString& entryId) {
     const QString wanted = entryId.trimmed();
     if (wanted.isEmpty()) return {};
     std::vector<std::shared_ptr<Folder>> pending{rootFolder()};
@@ -136,8 +141,7 @@ std::shared_ptr<Folder> Store::folderByEntryId(const QString& entryId)
     return {};
 }
 
-int Store::namedPropertyId(const QString& guid, const QString& name)
-{
+int Store::namedPropertyId(const QString& guid, const QString& name) {
     const QString key = detail::namedKey(guid, name);
     if (auto it = d->idsByName.find(key); it != d->idsByName.end()) return *it;
     // Ids once written never change, so only a miss needs the lock and a fresh read.
@@ -147,7 +151,8 @@ int Store::namedPropertyId(const QString& guid, const QString& name)
     if (auto it = d->idsByName.find(key); it != d->idsByName.end()) return *it;
     int next = 0x8000;
     for (auto it = d->namesById.begin(); it != d->namesById.end(); ++it) next = std::max(next, it.key() + 1);
-    if (next > 0xFFFE) throw MailError(MailError::Code::Invalid, QStringLiteral("No named-property ids left"));
+    if (next > 0xFFFE)
+        throw MailError(MailError::Code::Invalid, QStringLiteral("No named-property ids left"));
     QJsonArray named = json.value(QStringLiteral("named")).toArray();
     QJsonObject entry;
     entry.insert(QStringLiteral("id"), next);
@@ -161,8 +166,7 @@ int Store::namedPropertyId(const QString& guid, const QString& name)
     return next;
 }
 
-std::optional<std::pair<QString, QString>> Store::namedPropertyName(int id)
-{
+std::optional<std::pair<QString, QString>> Store::namedPropertyName(int id) {
     if (auto it = d->namesById.find(id); it != d->namesById.end()) return *it;
     fs::FileLock lock(storeLock(d->root));
     loadRegistry(*d, readStoreJson(d->root));
@@ -172,8 +176,7 @@ std::optional<std::pair<QString, QString>> Store::namedPropertyName(int id)
 
 namespace {
 // Named tags are recorded by name, so the per-store id never reaches a record.
-std::optional<QString> storeKey(Store& store, std::uint32_t tag)
-{
+std::optional<QString> storeKey(Store& store, std::uint32_t tag) {
     const int id = int(tag >> 16);
     if (id < 0x8000) return detail::tagKey(tag);
     const auto name = store.namedPropertyName(id);
@@ -182,8 +185,7 @@ std::optional<QString> storeKey(Store& store, std::uint32_t tag)
 }
 }  // namespace
 
-std::optional<QString> Store::property(std::uint32_t tag)
-{
+std::optional<QString> Store::property(std::uint32_t tag) {
     if (tags::unicodeForm(tag) == tags::DisplayName) return d->info.displayName;
     const auto key = storeKey(*this, tag);
     if (!key) return std::nullopt;
@@ -192,15 +194,15 @@ std::optional<QString> Store::property(std::uint32_t tag)
     return std::nullopt;
 }
 
-void Store::setProperty(std::uint32_t tag, const QString& value)
-{
+void Store::setProperty(std::uint32_t tag, const QString& value) {
     const auto key = storeKey(*this, tag);
-    if (!key) throw MailError(MailError::Code::Invalid, QStringLiteral("Unknown named property 0x%1").arg(tag, 8, 16, QLatin1Char('0')));
+    if (!key)
+        throw MailError(MailError::Code::Invalid,
+                        QStringLiteral("Unknown named property 0x%1").arg(tag, 8, 16, QLatin1Char('0')));
     d->pending.insert(*key, value);
 }
 
-void Store::save()
-{
+void Store::save() {
     if (d->pending.isEmpty()) return;
     fs::FileLock lock(storeLock(d->root));
     QJsonObject json = readStoreJson(d->root);
@@ -209,7 +211,8 @@ void Store::save()
     json.insert(QStringLiteral("properties"), props);
     fs::writeAtomically(storeFile(d->root), QJsonDocument(json).toJson());
     d->properties.clear();
-    for (auto it = props.begin(); it != props.end(); ++it) d->properties.insert(it.key(), it.value().toString());
+    for (auto it = props.begin(); it != props.end(); ++it)
+        d->properties.insert(it.key(), it.value().toString());
     d->pending.clear();
 }
 

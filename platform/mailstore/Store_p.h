@@ -17,8 +17,8 @@ struct Store::Data {
     // Named-property registry, as far as this object has seen it.
     QHash<QString, int> idsByName;  // key: guid + "|" + name
     QHash<int, std::pair<QString, QString>> namesById;
-    QMap<QString, QString> properties;   // as last read or saved
-    QMap<QString, QString> pending;      // set since, not yet saved
+    QMap<QString, QString> properties;  // as last read or saved
+    QMap<QString, QString> pending;     // set since, not yet saved
 };
 
 struct Folder::Data {
@@ -31,10 +31,10 @@ struct Folder::Data {
 };
 
 namespace detail {
-QString dataDir(const QString& folderDir);   // folderDir + "/.tavrin"
+QString dataDir(const QString& folderDir);  // folderDir + "/.tavrin"
 QString metaPath(const QString& folderDir, const QString& unique);
 QString lockPath(const QString& folderDir);
-QString uniqueOf(const QString& fileName);   // the Maildir unique name of a file name
+QString uniqueOf(const QString& fileName);     // the Maildir unique name of a file name
 QString infoFlagsOf(const QString& fileName);  // the letters after ":2,"
 // Where the message's file is now: the remembered path when it still exists, else a scan of
 // cur/ and new/; empty when it is gone.

@@ -3,8 +3,7 @@
 
 namespace platform::redemption {
 
-RdoAddressBook::Table RdoAddressBook::table()
-{
+RdoAddressBook::Table RdoAddressBook::table() {
     return {
         // ShowAddressBook: nine arguments; the preset recipients, the title, the label and
         // the owner window matter here, the others are passed through by the caller unread.
@@ -27,15 +26,15 @@ RdoAddressBook::Table RdoAddressBook::table()
     };
 }
 
-RdoAddressEntries::Table RdoAddressEntries::table()
-{
+RdoAddressEntries::Table RdoAddressEntries::table() {
     return {
         {{80, InvokeKind::PropertyGet},
          [](RdoAddressEntries& e, const Args&) { return Variant::fromI4(std::int32_t(e.entries.size())); }},
         {{0, InvokeKind::PropertyGet},
          [](RdoAddressEntries& e, const Args& a) {
              const std::int32_t i = argInt(a, 0);
-             if (i < 1 || i > e.entries.size()) raise(com::DISP_E_BADINDEX, QStringLiteral("No entry %1").arg(i));
+             if (i < 1 || i > e.entries.size())
+                 raise(com::DISP_E_BADINDEX, QStringLiteral("No entry %1").arg(i));
              auto entry = std::make_shared<RdoAddressEntry>();
              entry->entry = e.entries[i - 1];
              return dispatchOf(entry);
@@ -43,11 +42,12 @@ RdoAddressEntries::Table RdoAddressEntries::table()
     };
 }
 
-RdoAddressEntry::Table RdoAddressEntry::table()
-{
+RdoAddressEntry::Table RdoAddressEntry::table() {
     return {
-        {{0, InvokeKind::PropertyGet}, [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.name); }},
-        {{7, InvokeKind::PropertyGet}, [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.address); }},
+        {{0, InvokeKind::PropertyGet},
+         [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.name); }},
+        {{7, InvokeKind::PropertyGet},
+         [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.address); }},
     };
 }
 

@@ -4,8 +4,7 @@
 
 namespace platform::redemption {
 
-Variant RdoAttachments::item(std::int32_t index)
-{
+Variant RdoAttachments::item(std::int32_t index) {
     auto attachment = message->attachment(index - 1);
     if (!attachment) raise(com::DISP_E_BADINDEX, QStringLiteral("No attachment %1").arg(index));
     auto object = std::make_shared<RdoAttachment>();
@@ -14,17 +13,18 @@ Variant RdoAttachments::item(std::int32_t index)
     return dispatchOf(object);
 }
 
-RdoAttachments::Table RdoAttachments::table()
-{
+RdoAttachments::Table RdoAttachments::table() {
     using A = RdoAttachments;
     return {
-        {{80, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromI4(a.message->attachmentCount()); }},
+        {{80, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromI4(a.message->attachmentCount()); }},
         {{4, InvokeKind::Method}, [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
         {{0, InvokeKind::PropertyGet}, [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
         {{84, InvokeKind::Method},
          [](A& a, const Args& args) -> Variant {
              const std::int32_t i = argInt(args, 0);
-             if (i < 1 || i > a.message->attachmentCount()) raise(com::DISP_E_BADINDEX, QStringLiteral("No attachment %1").arg(i));
+             if (i < 1 || i > a.message->attachmentCount())
+                 raise(com::DISP_E_BADINDEX, QStringLiteral("No attachment %1").arg(i));
              a.message->removeAttachment(i - 1);
              return {};
          }},
@@ -38,16 +38,22 @@ RdoAttachments::Table RdoAttachments::table()
              if (source.isEmpty()) raise(com::E_INVALIDARG, QStringLiteral("No attachment source given"));
              std::shared_ptr<mailstore::Attachment> added;
              switch (type) {
-             case mailstore::ByValue: added = a.message->addAttachmentByValue(source, displayName); break;
-             case mailstore::ByReference:
-             case mailstore::ByReferenceOnly: added = a.message->addAttachmentByReference(source, displayName); break;
-             case mailstore::EmbeddedMessage: {
-                 QFile file(source);
-                 if (!file.open(QIODevice::ReadOnly)) raise(MAPI_E_DISK_ERROR, QStringLiteral("Cannot read %1").arg(source));
-                 added = a.message->addEmbeddedMessage(file.readAll(), displayName);
-                 break;
-             }
-             default: raise(com::E_INVALIDARG, QStringLiteral("Unsupported attachment type %1").arg(type));
+                 case mailstore::ByValue:
+                     added = a.message->addAttachmentByValue(source, displayName);
+                     break;
+                 case mailstore::ByReference:
+                 case mailstore::ByReferenceOnly:
+                     added = a.message->addAttachmentByReference(source, displayName);
+                     break;
+                 case mailstore::EmbeddedMessage: {
+                     QFile file(source);
+                     if (!file.open(QIODevice::ReadOnly))
+                         raise(MAPI_E_DISK_ERROR, QStringLiteral("Cannot read %1").arg(source));
+                     added = a.message->addEmbeddedMessage(file.readAll(), displayName);
+                     break;
+                 }
+                 default:
+                     raise(com::E_INVALIDARG, QStringLiteral("Unsupported attachment type %1").arg(type));
              }
              auto object = std::make_shared<RdoAttachment>();
              object->message = a.message;
@@ -57,8 +63,7 @@ RdoAttachments::Table RdoAttachments::table()
     };
 }
 
-RdoAttachment::Table RdoAttachment::table()
-{
+RdoAttachment::Table RdoAttachment::table() {
     using A = RdoAttachment;
     return {
         {{3, InvokeKind::PropertyGet},
@@ -76,11 +81,14 @@ RdoAttachment::Table RdoAttachment::table()
         // The attachment already lives in the message's state; the message save writes it.
         {{6, InvokeKind::Method},
          [](A& a, const Args&) -> Variant {
-             if (a.attachment->isRemoved()) raise(com::MAPI_E_NOT_FOUND, QStringLiteral("The attachment was removed"));
+             if (a.attachment->isRemoved())
+                 raise(com::MAPI_E_NOT_FOUND, QStringLiteral("The attachment was removed"));
              return {};
          }},
-        {{7, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromString(a.attachment->linkPath()); }},
-        {{9, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromI4(a.attachment->type()); }},
+        {{7, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromString(a.attachment->linkPath()); }},
+        {{9, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromI4(a.attachment->type()); }},
         {{11, InvokeKind::Method},
          [](A& a, const Args& args) -> Variant {
              const QString path = argString(args, 0);
@@ -88,16 +96,21 @@ RdoAttachment::Table RdoAttachment::table()
              a.attachment->saveAsFile(path);
              return {};
          }},
-        {{13, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromBytes(a.attachment->contents()); }},
+        {{13, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromBytes(a.attachment->contents()); }},
         {{13, InvokeKind::PropertyPut},
          [](A& a, const Args& args) -> Variant {
              a.attachment->setContents(arg(args, 0).toBytes());
              return {};
          }},
         {{14, InvokeKind::PropertyGet},
-         [](A& a, const Args&) { return Variant::fromI4(std::int32_t(std::min<qint64>(a.attachment->size(), INT32_MAX))); }},
-        {{103, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromString(a.attachment->displayName()); }},
-        {{104, InvokeKind::PropertyGet}, [](A& a, const Args&) { return Variant::fromString(a.attachment->fileName()); }},
+         [](A& a, const Args&) {
+             return Variant::fromI4(std::int32_t(std::min<qint64>(a.attachment->size(), INT32_MAX)));
+         }},
+        {{103, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromString(a.attachment->displayName()); }},
+        {{104, InvokeKind::PropertyGet},
+         [](A& a, const Args&) { return Variant::fromString(a.attachment->fileName()); }},
     };
 }
 

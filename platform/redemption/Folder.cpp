@@ -8,16 +8,20 @@ namespace platform::redemption {
 namespace {
 constexpr DISPID FolderPath = 0x60040001;
 constexpr DISPID ExecSQL = 0x6002000E;
-}
+}  // namespace
 
-RdoFolder::Table RdoFolder::table()
-{
+RdoFolder::Table RdoFolder::table() {
     return {
-        {{0, InvokeKind::PropertyGet}, [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->name()); }},
-        {{7, InvokeKind::PropertyGet}, [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->messageClass()); }},
-        {{9, InvokeKind::PropertyGet}, [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->entryId()); }},
-        {{12, InvokeKind::PropertyGet}, [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->storeEntryId()); }},
-        {{FolderPath, InvokeKind::PropertyGet}, [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->path()); }},
+        {{0, InvokeKind::PropertyGet},
+         [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->name()); }},
+        {{7, InvokeKind::PropertyGet},
+         [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->messageClass()); }},
+        {{9, InvokeKind::PropertyGet},
+         [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->entryId()); }},
+        {{12, InvokeKind::PropertyGet},
+         [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->storeEntryId()); }},
+        {{FolderPath, InvokeKind::PropertyGet},
+         [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->path()); }},
         {{18, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) {
              auto object = std::make_shared<RdoFolders>();
@@ -37,8 +41,7 @@ RdoFolder::Table RdoFolder::table()
     };
 }
 
-RdoFolders::Table RdoFolders::table()
-{
+RdoFolders::Table RdoFolders::table() {
     return {
         {{5, InvokeKind::Method},
          [](RdoFolders& f, const Args&) {
@@ -61,14 +64,12 @@ RdoFolders::Table RdoFolders::table()
     };
 }
 
-void RdoItems::takeSnapshot()
-{
+void RdoItems::takeSnapshot() {
     snapshot = folder->messageNames();
     taken = true;
 }
 
-RdoItems::Table RdoItems::table()
-{
+RdoItems::Table RdoItems::table() {
     return {
         // Each count read fixes a new order; items are fetched from the latest one.
         {{1, InvokeKind::PropertyGet},
@@ -80,7 +81,8 @@ RdoItems::Table RdoItems::table()
          [](RdoItems& items, const Args& a) {
              if (!items.taken) items.takeSnapshot();
              const std::int32_t i = argInt(a, 0);
-             if (i < 1 || i > items.snapshot.size()) raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
+             if (i < 1 || i > items.snapshot.size())
+                 raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
              return items.session->messageObject(items.folder->openMessage(items.snapshot[i - 1]));
          }},
         {{13, InvokeKind::PropertyGet},
@@ -92,18 +94,19 @@ RdoItems::Table RdoItems::table()
     };
 }
 
-RdoItemTable::Table RdoItemTable::table()
-{
+RdoItemTable::Table RdoItemTable::table() {
     return {
         // The one query asked of a folder's table: the entry ids of its messages, in the
         // folder's fixed order, as of this call. Both spellings callers send are accepted
         // (with or without a comma after the column).
         {{ExecSQL, InvokeKind::Method},
          [](RdoItemTable& t, const Args& a) {
-             static const QRegularExpression query(QStringLiteral(R"(^\s*SELECT\s*"DAV:id"\s*,?\s*FROM\s+Folder\s*$)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
+             static const QRegularExpression query(
+                 QStringLiteral(R"(^\s*SELECT\s*"DAV:id"\s*,?\s*FROM\s+Folder\s*$)"),
+                 QRegularExpression::CaseInsensitiveOption);
              const QString text = argString(a, 0);
-             if (!query.match(text).hasMatch()) raise(com::E_INVALIDARG, QStringLiteral("Unsupported item table query: %1").arg(text));
+             if (!query.match(text).hasMatch())
+                 raise(com::E_INVALIDARG, QStringLiteral("Unsupported item table query: %1").arg(text));
              std::vector<std::vector<Variant>> rows;
              for (const QString& unique : t.folder->messageNames())
                  rows.push_back({Variant::fromString(t.folder->messageEntryId(unique))});

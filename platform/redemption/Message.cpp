@@ -3,19 +3,18 @@
 namespace platform::redemption {
 
 namespace {
-std::shared_ptr<mailstore::Folder> targetFolder(const Args& a)
-{
+std::shared_ptr<mailstore::Folder> targetFolder(const Args& a) {
     auto* folder = dynamic_cast<RdoFolder*>(arg(a, 0).toDispatch().get());
     if (!folder) raise(com::E_INVALIDARG, QStringLiteral("The target is not a folder"));
     return folder->folder;
 }
 }  // namespace
 
-RdoMessage::Table RdoMessage::table()
-{
+RdoMessage::Table RdoMessage::table() {
     using M = RdoMessage;
     return {
-        {{0, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromString(m.message->subject()); }},
+        {{0, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromString(m.message->subject()); }},
         {{2, InvokeKind::Method},
          [](M& m, const Args& a) {
              const int id = m.message->folder()->store()->namedPropertyId(argString(a, 0), argString(a, 1));
@@ -40,27 +39,33 @@ RdoMessage::Table RdoMessage::table()
              m.message->save();
              return {};
          }},
-        {{23, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromI4(m.message->flagIcon()); }},
+        {{23, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromI4(m.message->flagIcon()); }},
         {{23, InvokeKind::PropertyPut},
          [](M& m, const Args& a) -> Variant {
              m.message->setFlagIcon(argInt(a, 0));
              return {};
          }},
-        {{25, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromI4(m.message->flagStatus()); }},
+        {{25, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromI4(m.message->flagStatus()); }},
         {{25, InvokeKind::PropertyPut},
          [](M& m, const Args& a) -> Variant {
              m.message->setFlagStatus(argInt(a, 0));
              return {};
          }},
-        {{38, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromString(m.message->receivedByName()); }},
+        {{38, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromString(m.message->receivedByName()); }},
         {{41, InvokeKind::PropertyGet},
          [](M& m, const Args&) {
              const QDateTime when = m.message->receivedTime();
              return when.isValid() ? Variant::fromDate(com::OleDateTime(when)) : Variant::null();
          }},
-        {{50, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromString(m.message->senderAddress()); }},
-        {{52, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromString(m.message->senderName()); }},
-        {{65, InvokeKind::PropertyGet}, [](M& m, const Args&) { return Variant::fromBool(m.message->unread()); }},
+        {{50, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromString(m.message->senderAddress()); }},
+        {{52, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromString(m.message->senderName()); }},
+        {{65, InvokeKind::PropertyGet},
+         [](M& m, const Args&) { return Variant::fromBool(m.message->unread()); }},
         {{65, InvokeKind::PropertyPut},
          [](M& m, const Args& a) -> Variant {
              m.message->setUnread(arg(a, 0).toBool());
@@ -84,15 +89,15 @@ RdoMessage::Table RdoMessage::table()
     };
 }
 
-RdoRecipients::Table RdoRecipients::table()
-{
+RdoRecipients::Table RdoRecipients::table() {
     return {
         {{80, InvokeKind::PropertyGet},
          [](RdoRecipients& r, const Args&) { return Variant::fromI4(std::int32_t(r.recipients.size())); }},
         {{4, InvokeKind::Method},
          [](RdoRecipients& r, const Args& a) {
              const std::int32_t i = argInt(a, 0);
-             if (i < 1 || size_t(i) > r.recipients.size()) raise(com::DISP_E_BADINDEX, QStringLiteral("No recipient %1").arg(i));
+             if (i < 1 || size_t(i) > r.recipients.size())
+                 raise(com::DISP_E_BADINDEX, QStringLiteral("No recipient %1").arg(i));
              auto object = std::make_shared<RdoRecipient>();
              object->recipient = r.recipients[size_t(i - 1)];
              return dispatchOf(object);
@@ -100,23 +105,28 @@ RdoRecipients::Table RdoRecipients::table()
     };
 }
 
-RdoRecipient::Table RdoRecipient::table()
-{
+RdoRecipient::Table RdoRecipient::table() {
     return {
         {{1, InvokeKind::PropertyGet},
          [](RdoRecipient& r, const Args& a) -> Variant {
              const Variant& name = arg(a, 0);
-             if (name.isString() && name.rawString().compare(QLatin1String("DAV:displayname"), Qt::CaseInsensitive) == 0)
+             if (name.isString() &&
+                 name.rawString().compare(QLatin1String("DAV:displayname"), Qt::CaseInsensitive) == 0)
                  return Variant::fromString(r.recipient.name);
              const auto tag = tagOf(name);
              if (!tag) return {};
              switch (mailstore::tags::unicodeForm(*tag)) {
-             case 0x39FE001F:
-             case 0x3003001F: return Variant::fromString(r.recipient.address);
-             case 0x3001001F: return Variant::fromString(r.recipient.name);
-             case 0x3002001F: return Variant::fromString(QStringLiteral("SMTP"));
-             case 0x0C150003: return Variant::fromI4(r.recipient.type);
-             default: return {};
+                 case 0x39FE001F:
+                 case 0x3003001F:
+                     return Variant::fromString(r.recipient.address);
+                 case 0x3001001F:
+                     return Variant::fromString(r.recipient.name);
+                 case 0x3002001F:
+                     return Variant::fromString(QStringLiteral("SMTP"));
+                 case 0x0C150003:
+                     return Variant::fromI4(r.recipient.type);
+                 default:
+                     return {};
              }
          }},
     };

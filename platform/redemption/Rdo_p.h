@@ -42,8 +42,7 @@ public:
     using Handler = Variant (*)(T&, const Args&);
     using Table = std::map<std::pair<DISPID, InvokeKind>, Handler>;
 
-    Variant invoke(DISPID id, InvokeKind kind, const Args& args) override
-    {
+    Variant invoke(DISPID id, InvokeKind kind, const Args& args) override {
         static const Table table = T::table();
         const auto it = table.find({id, kind});
         if (it == table.end()) raise(com::DISP_E_MEMBERNOTFOUND, QStringLiteral("Unknown member %1").arg(id));
@@ -52,11 +51,16 @@ public:
         } catch (const mailstore::MailError& e) {
             using Code = mailstore::MailError::Code;
             switch (e.code()) {
-            case Code::NotFound: raise(com::MAPI_E_NOT_FOUND, e.message());
-            case Code::Conflict: raise(MAPI_E_OBJECT_CHANGED, e.message());
-            case Code::Collision: raise(MAPI_E_COLLISION, e.message());
-            case Code::Invalid: raise(com::E_INVALIDARG, e.message());
-            case Code::Io: raise(MAPI_E_DISK_ERROR, e.message());
+                case Code::NotFound:
+                    raise(com::MAPI_E_NOT_FOUND, e.message());
+                case Code::Conflict:
+                    raise(MAPI_E_OBJECT_CHANGED, e.message());
+                case Code::Collision:
+                    raise(MAPI_E_COLLISION, e.message());
+                case Code::Invalid:
+                    raise(com::E_INVALIDARG, e.message());
+                case Code::Io:
+                    raise(MAPI_E_DISK_ERROR, e.message());
             }
             raise(com::E_FAIL, e.message());
         }
@@ -64,7 +68,9 @@ public:
 
 protected:
     template <class U>
-    std::shared_ptr<U> self() { return std::static_pointer_cast<U>(shared_from_this()); }
+    std::shared_ptr<U> self() {
+        return std::static_pointer_cast<U>(shared_from_this());
+    }
 };
 
 class RdoSession;

@@ -23,7 +23,7 @@ inline constexpr const char* SessionProgId = "Redemption.RDOSession";
 struct AddressBookRequest {
     QString title;
     QString label;
-    QStringList presetNames;    // the preset recipients, split at ";"
+    QStringList presetNames;                 // the preset recipients, split at ";"
     QList<mailstore::AddressEntry> entries;  // the profile's address book, in file order
     qint32 ownerWindow = 0;
 };

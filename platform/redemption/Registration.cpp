@@ -11,8 +11,7 @@ const int platform_redemption_registration = 1;
 namespace platform::redemption {
 namespace {
 struct Registrar {
-    Registrar()
-    {
+    Registrar() {
         com::registerClass(QString::fromLatin1(SessionProgId), [] { return std::make_shared<RdoSession>(); });
     }
 };

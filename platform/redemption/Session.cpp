@@ -4,13 +4,11 @@ namespace platform::redemption {
 
 using mailstore::Profile;
 
-void RdoSession::requireLogon() const
-{
+void RdoSession::requireLogon() const {
     if (!loggedOn) raise(MAPI_E_NOT_INITIALIZED, QStringLiteral("The session is not logged on"));
 }
 
-std::shared_ptr<mailstore::Store> RdoSession::storeById(const QString& entryId) const
-{
+std::shared_ptr<mailstore::Store> RdoSession::storeById(const QString& entryId) const {
     requireLogon();
     const QString wanted = entryId.trimmed();
     for (const auto& store : stores)
@@ -18,8 +16,8 @@ std::shared_ptr<mailstore::Store> RdoSession::storeById(const QString& entryId) 
     raise(com::MAPI_E_NOT_FOUND, QStringLiteral("No store has the entry id \"%1\"").arg(wanted));
 }
 
-std::shared_ptr<mailstore::Folder> RdoSession::folderById(const QString& folderId, const QString& storeId) const
-{
+std::shared_ptr<mailstore::Folder> RdoSession::folderById(const QString& folderId,
+                                                          const QString& storeId) const {
     requireLogon();
     if (!storeId.trimmed().isEmpty()) {
         if (auto folder = storeById(storeId)->folderByEntryId(folderId)) return folder;
@@ -30,32 +28,28 @@ std::shared_ptr<mailstore::Folder> RdoSession::folderById(const QString& folderI
     raise(com::MAPI_E_NOT_FOUND, QStringLiteral("No folder has the entry id \"%1\"").arg(folderId.trimmed()));
 }
 
-Variant RdoSession::storeObject(std::shared_ptr<mailstore::Store> store)
-{
+Variant RdoSession::storeObject(std::shared_ptr<mailstore::Store> store) {
     auto object = std::make_shared<RdoStore>();
     object->session = self<RdoSession>();
     object->store = std::move(store);
     return dispatchOf(object);
 }
 
-Variant RdoSession::folderObject(std::shared_ptr<mailstore::Folder> folder)
-{
+Variant RdoSession::folderObject(std::shared_ptr<mailstore::Folder> folder) {
     auto object = std::make_shared<RdoFolder>();
     object->session = self<RdoSession>();
     object->folder = std::move(folder);
     return dispatchOf(object);
 }
 
-Variant RdoSession::messageObject(std::shared_ptr<mailstore::Message> message)
-{
+Variant RdoSession::messageObject(std::shared_ptr<mailstore::Message> message) {
     auto object = std::make_shared<RdoMessage>();
     object->session = self<RdoSession>();
     object->message = std::move(message);
     return dispatchOf(object);
 }
 
-RdoSession::Table RdoSession::table()
-{
+RdoSession::Table RdoSession::table() {
     return {
         // Logon: both argument forms (four omitted + 0, 1; or "", 0, 0, 1, hwnd, 0) mean the
         // one default profile.
@@ -80,7 +74,8 @@ RdoSession::Table RdoSession::table()
              s.loggedOn = true;
              return {};
          }},
-        {{2, InvokeKind::PropertyGet}, [](RdoSession& s, const Args&) { return Variant::fromBool(s.loggedOn); }},
+        {{2, InvokeKind::PropertyGet},
+         [](RdoSession& s, const Args&) { return Variant::fromBool(s.loggedOn); }},
         {{18, InvokeKind::Method},
          [](RdoSession& s, const Args&) -> Variant {
              s.loggedOn = false;
@@ -104,15 +99,19 @@ RdoSession::Table RdoSession::table()
         {{11, InvokeKind::Method},
          [](RdoSession& s, const Args& a) { return s.storeObject(s.storeById(argString(a, 0))); }},
         {{10, InvokeKind::Method},
-         [](RdoSession& s, const Args& a) { return s.folderObject(s.folderById(argString(a, 0), argString(a, 1))); }},
+         [](RdoSession& s, const Args& a) {
+             return s.folderObject(s.folderById(argString(a, 0), argString(a, 1)));
+         }},
         {{9, InvokeKind::Method},
          [](RdoSession& s, const Args& a) {
              s.requireLogon();
              const QString id = argString(a, 0).trimmed();
              const QString storeId = argString(a, 1);
              std::vector<std::shared_ptr<mailstore::Store>> candidates;
-             if (!storeId.trimmed().isEmpty()) candidates.push_back(s.storeById(storeId));
-             else candidates = s.stores;
+             if (!storeId.trimmed().isEmpty())
+                 candidates.push_back(s.storeById(storeId));
+             else
+                 candidates = s.stores;
              // A message id is its folder's id (32 hex digits) followed by its unique name.
              for (const auto& store : candidates) {
                  auto folder = store->folderByEntryId(id.left(32));
@@ -126,8 +125,7 @@ RdoSession::Table RdoSession::table()
     };
 }
 
-RdoStores::Table RdoStores::table()
-{
+RdoStores::Table RdoStores::table() {
     return {
         {{2, InvokeKind::PropertyGet},
          [](RdoStores& s, const Args&) { return Variant::fromI4(std::int32_t(s.session->stores.size())); }},
@@ -141,8 +139,7 @@ RdoStores::Table RdoStores::table()
     };
 }
 
-RdoStore::Table RdoStore::table()
-{
+RdoStore::Table RdoStore::table() {
     return {
         {{2, InvokeKind::Method},
          [](RdoStore& s, const Args& a) {
@@ -169,11 +166,15 @@ RdoStore::Table RdoStore::table()
         {{8, InvokeKind::Method},
          [](RdoStore& s, const Args& a) {
              auto folder = s.store->folderByEntryId(argString(a, 0));
-             if (!folder) raise(com::MAPI_E_NOT_FOUND, QStringLiteral("No folder has the entry id \"%1\"").arg(argString(a, 0)));
+             if (!folder)
+                 raise(com::MAPI_E_NOT_FOUND,
+                       QStringLiteral("No folder has the entry id \"%1\"").arg(argString(a, 0)));
              return s.session->folderObject(folder);
          }},
-        {{104, InvokeKind::PropertyGet}, [](RdoStore& s, const Args&) { return s.session->folderObject(s.store->rootFolder()); }},
-        {{10, InvokeKind::PropertyGet}, [](RdoStore& s, const Args&) { return Variant::fromString(s.store->displayName()); }},
+        {{104, InvokeKind::PropertyGet},
+         [](RdoStore& s, const Args&) { return s.session->folderObject(s.store->rootFolder()); }},
+        {{10, InvokeKind::PropertyGet},
+         [](RdoStore& s, const Args&) { return Variant::fromString(s.store->displayName()); }},
     };
 }
 

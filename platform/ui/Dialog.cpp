@@ -1,5 +1,4 @@
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Controls_p.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBox.h"

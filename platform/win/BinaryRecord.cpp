@@ -4,8 +4,7 @@
 
 namespace platform::win {
 
-SYSTEMTIME SYSTEMTIME::fromDateTime(const QDateTime& dt)
-{
+SYSTEMTIME SYSTEMTIME::fromDateTime(const QDateTime& dt) {
     SYSTEMTIME t;
     if (!dt.isValid()) return t;
     t.wYear = std::uint16_t(dt.date().year());
@@ -19,8 +18,7 @@ SYSTEMTIME SYSTEMTIME::fromDateTime(const QDateTime& dt)
     return t;
 }
 
-QDateTime SYSTEMTIME::toDateTime() const
-{
+QDateTime SYSTEMTIME::toDateTime() const {
     const QDate d(wYear, wMonth, wDay);
     const QTime t(wHour, wMinute, wSecond, wMilliseconds);
     if (!d.isValid() || !t.isValid()) return {};
@@ -29,15 +27,13 @@ QDateTime SYSTEMTIME::toDateTime() const
 
 void BinaryWriter::writeI32(std::int32_t v) { writeU32(std::uint32_t(v)); }
 
-void BinaryWriter::writeU32(std::uint32_t v)
-{
+void BinaryWriter::writeU32(std::uint32_t v) {
     char b[4];
     qToLittleEndian(v, b);
     m_data.append(b, 4);
 }
 
-void BinaryWriter::writeU16(std::uint16_t v)
-{
+void BinaryWriter::writeU16(std::uint16_t v) {
     char b[2];
     qToLittleEndian(v, b);
     m_data.append(b, 2);
@@ -45,28 +41,25 @@ void BinaryWriter::writeU16(std::uint16_t v)
 
 void BinaryWriter::writeU8(std::uint8_t v) { m_data.append(char(v)); }
 
-void BinaryWriter::writeSystemTime(const SYSTEMTIME& t)
-{
-    for (std::uint16_t f : {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds})
+void BinaryWriter::writeSystemTime(const SYSTEMTIME& t) {
+    for (std::uint16_t f :
+         {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds})
         writeU16(f);
 }
 
-void BinaryWriter::writeString(const QString& s)
-{
+void BinaryWriter::writeString(const QString& s) {
     for (QChar c : s) writeU16(c.unicode());
     writeU16(0);
 }
 
-bool BinaryWriter::writeFixedString(const QString& s, int width)
-{
+bool BinaryWriter::writeFixedString(const QString& s, int width) {
     if (width <= 0 || s.size() + 1 > width) return false;
     writeString(s);
     for (qsizetype i = s.size() + 1; i < width; ++i) writeU16(0);
     return true;
 }
 
-bool BinaryReader::take(qint64 bytes, const char*& at)
-{
+bool BinaryReader::take(qint64 bytes, const char*& at) {
     if (m_failed || bytes < 0 || bytes > m_data.size() - m_pos) {
         m_failed = true;
         return false;
@@ -76,40 +69,35 @@ bool BinaryReader::take(qint64 bytes, const char*& at)
     return true;
 }
 
-bool BinaryReader::readI32(std::int32_t& v)
-{
+bool BinaryReader::readI32(std::int32_t& v) {
     std::uint32_t u;
     if (!readU32(u)) return false;
     v = std::int32_t(u);
     return true;
 }
 
-bool BinaryReader::readU32(std::uint32_t& v)
-{
+bool BinaryReader::readU32(std::uint32_t& v) {
     const char* at;
     if (!take(4, at)) return false;
     v = qFromLittleEndian<std::uint32_t>(at);
     return true;
 }
 
-bool BinaryReader::readU16(std::uint16_t& v)
-{
+bool BinaryReader::readU16(std::uint16_t& v) {
     const char* at;
     if (!take(2, at)) return false;
     v = qFromLittleEndian<std::uint16_t>(at);
     return true;
 }
 
-bool BinaryReader::readU8(std::uint8_t& v)
-{
+bool BinaryReader::readU8(std::uint8_t& v) {
     const char* at;
     if (!take(1, at)) return false;
     v = std::uint8_t(*at);
     return true;
 }
 
-bool BinaryReader::readSystemTime(SYSTEMTIME& t)
-{
+bool BinaryReader::readSystemTime(SYSTEMTIME& t) {
     const char* at;
     if (!take(16, at)) return false;
     std::uint16_t f[8];
@@ -118,8 +106,7 @@ bool BinaryReader::readSystemTime(SYSTEMTIME& t)
     return true;
 }
 
-bool BinaryReader::readString(std::int32_t lengthWithZero, QString& s)
-{
+bool BinaryReader::readString(std::int32_t lengthWithZero, QString& s) {
     const char* at;
     if (lengthWithZero < 1 || !take(qint64(lengthWithZero) * 2, at)) {
         m_failed = true;
@@ -136,8 +123,7 @@ bool BinaryReader::readString(std::int32_t lengthWithZero, QString& s)
     return true;
 }
 
-bool BinaryReader::readFixedString(int width, QString& s)
-{
+bool BinaryReader::readFixedString(int width, QString& s) {
     const char* at;
     if (width <= 0 || !take(qint64(width) * 2, at)) {
         m_failed = true;
@@ -153,8 +139,7 @@ bool BinaryReader::readFixedString(int width, QString& s)
     return false;  // no zero within the field
 }
 
-bool BinaryReader::skip(qint64 bytes)
-{
+bool BinaryReader::skip(qint64 bytes) {
     const char* at;
     return take(bytes, at);
 }

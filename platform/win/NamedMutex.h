@@ -3,10 +3,10 @@
 // existence, never waited on.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QString>
 #include <memory>
+
+#include "platform/win/WinTypes.h"
 
 namespace platform::win {
 

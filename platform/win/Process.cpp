@@ -1,6 +1,10 @@
 #include "platform/win/Process.h"
 
-#include "platform/win/Folders.h"
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,16 +12,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
-
 #include <cerrno>
 #include <mutex>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/win/Folders.h"
 
 extern char** environ;
 
@@ -27,8 +27,7 @@ class ProcessHandle {
 public:
     explicit ProcessHandle(pid_t pid) : m_pid(pid), m_pidfd(int(::syscall(SYS_pidfd_open, pid, 0))) {}
 
-    ~ProcessHandle()
-    {
+    ~ProcessHandle() {
         if (m_pidfd >= 0) ::close(m_pidfd);
         if (!m_reaped) {
             const pid_t pid = m_pid;
@@ -43,8 +42,7 @@ public:
     pid_t pid() const { return m_pid; }
 
     // Reaps the process when it has ended within the time; true once it has.
-    bool wait(DWORD milliseconds)
-    {
+    bool wait(DWORD milliseconds) {
         std::lock_guard lock(m_mutex);
         if (m_reaped) return true;
         if (m_pidfd >= 0 && milliseconds != INFINITE) {
@@ -66,8 +64,7 @@ public:
         return true;
     }
 
-    bool exitCode(DWORD* code)
-    {
+    bool exitCode(DWORD* code) {
         std::lock_guard lock(m_mutex);
         if (!m_reaped) {
             int status = 0;
@@ -83,8 +80,7 @@ public:
     }
 
 private:
-    bool pollWithoutPidfd(DWORD milliseconds)
-    {
+    bool pollWithoutPidfd(DWORD milliseconds) {
         for (DWORD waited = 0;; waited += 10) {
             int status = 0;
             const pid_t rc = ::waitpid(m_pid, &status, WNOHANG);
@@ -97,12 +93,14 @@ private:
         }
     }
 
-    void record(pid_t rc, int status)
-    {
+    void record(pid_t rc, int status) {
         m_reaped = true;
-        if (rc < 0) m_exitCode = 0;
-        else if (WIFEXITED(status)) m_exitCode = DWORD(WEXITSTATUS(status));
-        else if (WIFSIGNALED(status)) m_exitCode = DWORD(128 + WTERMSIG(status));
+        if (rc < 0)
+            m_exitCode = 0;
+        else if (WIFEXITED(status))
+            m_exitCode = DWORD(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            m_exitCode = DWORD(128 + WTERMSIG(status));
     }
 
     std::mutex m_mutex;
@@ -114,8 +112,7 @@ private:
 
 namespace {
 
-bool spawn(const QString& program, const QStringList& args, const QString& directory, pid_t* pid)
-{
+bool spawn(const QString& program, const QStringList& args, const QString& directory, pid_t* pid) {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
     for (const QString& a : args) storage.push_back(a.toUtf8());
@@ -147,16 +144,14 @@ bool spawn(const QString& program, const QStringList& args, const QString& direc
     return true;
 }
 
-bool isAddress(const QString& file)
-{
+bool isAddress(const QString& file) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     return scheme.match(file).hasMatch() && !file.startsWith(QLatin1Char('/'));
 }
 
 }  // namespace
 
-bool ShellExecuteExW(SHELLEXECUTEINFOW* info)
-{
+bool ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if (info == nullptr || info->cbSize != sizeof(SHELLEXECUTEINFOW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -180,7 +175,8 @@ bool ShellExecuteExW(SHELLEXECUTEINFOW* info)
             if (bare.isFile() && bare.isExecutable()) fi = bare;
         }
         if (info->lpFile.isEmpty() || !fi.exists()) {
-            SetLastError(info->lpFile.isEmpty() || fi.dir().exists() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+            SetLastError(info->lpFile.isEmpty() || fi.dir().exists() ? ERROR_FILE_NOT_FOUND
+                                                                     : ERROR_PATH_NOT_FOUND);
             return false;
         }
         if (fi.isFile() && fi.isExecutable()) {
@@ -203,8 +199,7 @@ bool ShellExecuteExW(SHELLEXECUTEINFOW* info)
     return true;
 }
 
-DWORD WaitForSingleObject(const HANDLE& process, DWORD milliseconds)
-{
+DWORD WaitForSingleObject(const HANDLE& process, DWORD milliseconds) {
     if (!process) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -212,8 +207,7 @@ DWORD WaitForSingleObject(const HANDLE& process, DWORD milliseconds)
     return process->wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
-bool GetExitCodeProcess(const HANDLE& process, DWORD* exitCode)
-{
+bool GetExitCodeProcess(const HANDLE& process, DWORD* exitCode) {
     if (!process || exitCode == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
@@ -223,8 +217,7 @@ bool GetExitCodeProcess(const HANDLE& process, DWORD* exitCode)
 
 int GetProcessId(const HANDLE& process) { return process ? int(process->pid()) : 0; }
 
-QString GetCommandLineW()
-{
+QString GetCommandLineW() {
     QFile f(QStringLiteral("/proc/self/cmdline"));
     QStringList args;
     if (f.open(QIODevice::ReadOnly)) {

@@ -2,10 +2,10 @@
 // the command line as a program of the suite expects to receive it.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QString>
 #include <memory>
+
+#include "platform/win/WinTypes.h"
 
 namespace platform::win {
 
@@ -26,7 +26,7 @@ struct SHELLEXECUTEINFOW {
     QString lpParameters;  // handed to an executable as its parameter text
     QString lpDirectory;   // working folder; empty: the caller's
     int nShow = SW_SHOWNORMAL;
-    HANDLE hProcess;       // set on success when SEE_MASK_NOCLOSEPROCESS is in fMask
+    HANDLE hProcess;  // set on success when SEE_MASK_NOCLOSEPROCESS is in fMask
 };
 
 // Starts `info.lpFile`. An executable file gets the parameter text as one argument, so its

@@ -1,7 +1,8 @@
 #include "platform/win/Registry.h"
 
-#include "platform/win/Ansi.h"
-#include "platform/win/Folders.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -9,13 +10,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include "platform/win/Ansi.h"
+#include "platform/win/Folders.h"
 
 namespace platform::win {
 
@@ -32,22 +32,19 @@ struct Node {
     QList<Value> values;
     QList<Node> keys;
 
-    Node* child(const QString& n)
-    {
+    Node* child(const QString& n) {
         for (Node& k : keys)
             if (k.name.compare(n, Qt::CaseInsensitive) == 0) return &k;
         return nullptr;
     }
-    Value* value(const QString& n)
-    {
+    Value* value(const QString& n) {
         for (Value& v : values)
             if (v.name.compare(n, Qt::CaseInsensitive) == 0) return &v;
         return nullptr;
     }
 };
 
-QJsonObject toJson(const Node& n)
-{
+QJsonObject toJson(const Node& n) {
     QJsonArray values;
     for (const Value& v : n.values)
         values.append(QJsonObject{{QStringLiteral("name"), v.name},
@@ -55,39 +52,43 @@ QJsonObject toJson(const Node& n)
                                   {QStringLiteral("data"), QString::fromLatin1(v.data.toBase64())}});
     QJsonArray keys;
     for (const Node& k : n.keys) keys.append(toJson(k));
-    return QJsonObject{{QStringLiteral("name"), n.name}, {QStringLiteral("values"), values}, {QStringLiteral("keys"), keys}};
+    return QJsonObject{
+        {QStringLiteral("name"), n.name}, {QStringLiteral("values"), values}, {QStringLiteral("keys"), keys}};
 }
 
-Node fromJson(const QJsonObject& o, int depth)
-{
+Node fromJson(const QJsonObject& o, int depth) {
     Node n;
     n.name = o.value(QLatin1String("name")).toString();
     for (const QJsonValue& v : o.value(QLatin1String("values")).toArray()) {
         const QJsonObject vo = v.toObject();
-        n.values.append(Value{vo.value(QLatin1String("name")).toString(), DWORD(vo.value(QLatin1String("type")).toInteger()),
+        n.values.append(Value{vo.value(QLatin1String("name")).toString(),
+                              DWORD(vo.value(QLatin1String("type")).toInteger()),
                               QByteArray::fromBase64(vo.value(QLatin1String("data")).toString().toLatin1())});
     }
     if (depth < 512)
-        for (const QJsonValue& k : o.value(QLatin1String("keys")).toArray()) n.keys.append(fromJson(k.toObject(), depth + 1));
+        for (const QJsonValue& k : o.value(QLatin1String("keys")).toArray())
+            n.keys.append(fromJson(k.toObject(), depth + 1));
     return n;
 }
 
 QStringList splitPath(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
-QString joinPath(const QString& a, const QString& b)
-{
+QString joinPath(const QString& a, const QString& b) {
     QStringList parts = splitPath(a);
     parts += splitPath(b);
     return parts.join(QLatin1Char('\\'));
 }
 
-QString hiveName(RegistryHive h)
-{
+QString hiveName(RegistryHive h) {
     switch (h) {
-    case RegistryHive::LocalMachine: return QStringLiteral("HKLM");
-    case RegistryHive::CurrentUser: return QStringLiteral("HKCU");
-    case RegistryHive::ClassesRoot: return QStringLiteral("HKCR");
-    case RegistryHive::None: break;
+        case RegistryHive::LocalMachine:
+            return QStringLiteral("HKLM");
+        case RegistryHive::CurrentUser:
+            return QStringLiteral("HKCU");
+        case RegistryHive::ClassesRoot:
+            return QStringLiteral("HKCR");
+        case RegistryHive::None:
+            break;
     }
     return {};
 }
@@ -95,15 +96,15 @@ QString hiveName(RegistryHive h)
 // One hive loaded under its lock for the length of one call.
 class Hive {
 public:
-    Hive(RegistryHive hive, bool write)
-    {
+    Hive(RegistryHive hive, bool write) {
         const QString folder = ConfigFolder();
         if (folder.isEmpty() || hive == RegistryHive::None) {
             m_error = hive == RegistryHive::None ? ERROR_INVALID_HANDLE : GetLastError();
             return;
         }
         m_file = folder + QStringLiteral("/registry-") + hiveName(hive) + QStringLiteral(".json");
-        m_lockFd = ::open(QFile::encodeName(m_file + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lockFd = ::open(QFile::encodeName(m_file + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lockFd < 0) {
             m_error = ErrorFromErrno(errno);
             return;
@@ -113,8 +114,7 @@ public:
         QFile f(m_file);
         if (f.open(QIODevice::ReadOnly)) root = fromJson(QJsonDocument::fromJson(f.readAll()).object(), 0);
     }
-    ~Hive()
-    {
+    ~Hive() {
         if (m_lockFd >= 0) ::close(m_lockFd);
     }
     Hive(const Hive&) = delete;
@@ -122,8 +122,7 @@ public:
 
     DWORD error() const { return m_error; }
 
-    Node* find(const QString& path, bool create)
-    {
+    Node* find(const QString& path, bool create) {
         Node* n = &root;
         for (const QString& part : splitPath(path)) {
             Node* c = n->child(part);
@@ -137,8 +136,7 @@ public:
         return n;
     }
 
-    LONG save()
-    {
+    LONG save() {
         QSaveFile f(m_file);
         if (!f.open(QIODevice::WriteOnly)) return LONG(ERROR_ACCESS_DENIED);
         f.write(QJsonDocument(toJson(root)).toJson(QJsonDocument::Compact));
@@ -154,8 +152,7 @@ private:
 };
 
 // Runs `op` on the key's node; a write saves the hive when `op` succeeded.
-LONG withKey(const HKEY& key, bool write, const std::function<LONG(Node&)>& op)
-{
+LONG withKey(const HKEY& key, bool write, const std::function<LONG(Node&)>& op) {
     if (!key) return LONG(ERROR_INVALID_HANDLE);
     Hive hive(key.hive, write);
     if (hive.error() != ERROR_SUCCESS) return LONG(hive.error());
@@ -166,8 +163,7 @@ LONG withKey(const HKEY& key, bool write, const std::function<LONG(Node&)>& op)
     return hive.save();
 }
 
-LONG openKey(const HKEY& root, const QString& subKey, bool create, HKEY* result)
-{
+LONG openKey(const HKEY& root, const QString& subKey, bool create, HKEY* result) {
     if (result == nullptr || !root) return LONG(ERROR_INVALID_PARAMETER);
     const QString path = joinPath(root.path, subKey);
     Hive hive(root.hive, create);
@@ -182,8 +178,7 @@ LONG openKey(const HKEY& root, const QString& subKey, bool create, HKEY* result)
     return LONG(ERROR_SUCCESS);
 }
 
-LONG copyOut(const QByteArray& bytes, DWORD valueType, DWORD* typeOut, void* data, DWORD* cbData)
-{
+LONG copyOut(const QByteArray& bytes, DWORD valueType, DWORD* typeOut, void* data, DWORD* cbData) {
     if (typeOut != nullptr) *typeOut = valueType;
     if (cbData == nullptr) return data == nullptr ? LONG(ERROR_SUCCESS) : LONG(ERROR_INVALID_PARAMETER);
     const DWORD capacity = *cbData;
@@ -196,22 +191,21 @@ LONG copyOut(const QByteArray& bytes, DWORD valueType, DWORD* typeOut, void* dat
 
 }  // namespace
 
-LONG RegOpenKeyExW(const HKEY& root, const QString& subKey, DWORD, DWORD, HKEY* result)
-{
+LONG RegOpenKeyExW(const HKEY& root, const QString& subKey, DWORD, DWORD, HKEY* result) {
     return openKey(root, subKey, false, result);
 }
 
-LONG RegCreateKeyExW(const HKEY& root, const QString& subKey, HKEY* result) { return openKey(root, subKey, true, result); }
+LONG RegCreateKeyExW(const HKEY& root, const QString& subKey, HKEY* result) {
+    return openKey(root, subKey, true, result);
+}
 
-LONG RegCloseKey(HKEY& key)
-{
+LONG RegCloseKey(HKEY& key) {
     if (!key) return LONG(ERROR_INVALID_HANDLE);
     key = HKEY{};
     return LONG(ERROR_SUCCESS);
 }
 
-LONG RegSetValueExW(const HKEY& key, const QString& valueName, DWORD type, const void* data, DWORD cbData)
-{
+LONG RegSetValueExW(const HKEY& key, const QString& valueName, DWORD type, const void* data, DWORD cbData) {
     QByteArray bytes(static_cast<const char*>(data), data == nullptr ? 0 : qsizetype(cbData));
     if (type == REG_SZ) {
         bytes.truncate(bytes.size() & ~qsizetype(1));
@@ -230,8 +224,7 @@ LONG RegSetValueExW(const HKEY& key, const QString& valueName, DWORD type, const
     });
 }
 
-LONG RegQueryValueExW(const HKEY& key, const QString& valueName, DWORD* type, void* data, DWORD* cbData)
-{
+LONG RegQueryValueExW(const HKEY& key, const QString& valueName, DWORD* type, void* data, DWORD* cbData) {
     return withKey(key, false, [&](Node& n) {
         const Value* v = n.value(valueName);
         if (v == nullptr) return LONG(ERROR_FILE_NOT_FOUND);
@@ -239,8 +232,7 @@ LONG RegQueryValueExW(const HKEY& key, const QString& valueName, DWORD* type, vo
     });
 }
 
-LONG RegEnumKeyExW(const HKEY& key, DWORD index, QString* name)
-{
+LONG RegEnumKeyExW(const HKEY& key, DWORD index, QString* name) {
     return withKey(key, false, [&](Node& n) {
         if (index >= DWORD(n.keys.size())) return LONG(ERROR_NO_MORE_ITEMS);
         if (name != nullptr) *name = n.keys[qsizetype(index)].name;
@@ -248,8 +240,7 @@ LONG RegEnumKeyExW(const HKEY& key, DWORD index, QString* name)
     });
 }
 
-LONG RegDeleteValueW(const HKEY& key, const QString& valueName)
-{
+LONG RegDeleteValueW(const HKEY& key, const QString& valueName) {
     return withKey(key, true, [&](Node& n) {
         for (qsizetype i = 0; i < n.values.size(); ++i) {
             if (n.values[i].name.compare(valueName, Qt::CaseInsensitive) == 0) {
@@ -261,8 +252,7 @@ LONG RegDeleteValueW(const HKEY& key, const QString& valueName)
     });
 }
 
-LONG RegDeleteTreeW(const HKEY& key, const QString& subKey)
-{
+LONG RegDeleteTreeW(const HKEY& key, const QString& subKey) {
     const QStringList parts = splitPath(subKey);
     return withKey(key, true, [&](Node& n) {
         if (parts.isEmpty()) {
@@ -285,18 +275,17 @@ LONG RegDeleteTreeW(const HKEY& key, const QString& subKey)
     });
 }
 
-LONG RegOpenKeyExA(const HKEY& root, const QByteArray& subKey, DWORD options, DWORD samDesired, HKEY* result)
-{
+LONG RegOpenKeyExA(const HKEY& root, const QByteArray& subKey, DWORD options, DWORD samDesired,
+                   HKEY* result) {
     return RegOpenKeyExW(root, AnsiToString(subKey), options, samDesired, result);
 }
 
-LONG RegCreateKeyExA(const HKEY& root, const QByteArray& subKey, HKEY* result)
-{
+LONG RegCreateKeyExA(const HKEY& root, const QByteArray& subKey, HKEY* result) {
     return RegCreateKeyExW(root, AnsiToString(subKey), result);
 }
 
-LONG RegSetValueExA(const HKEY& key, const QByteArray& valueName, DWORD type, const void* data, DWORD cbData)
-{
+LONG RegSetValueExA(const HKEY& key, const QByteArray& valueName, DWORD type, const void* data,
+                    DWORD cbData) {
     const QString name = AnsiToString(valueName);
     if (type != REG_SZ) return RegSetValueExW(key, name, type, data, cbData);
     QByteArray bytes(static_cast<const char*>(data), data == nullptr ? 0 : qsizetype(cbData));
@@ -306,14 +295,14 @@ LONG RegSetValueExA(const HKEY& key, const QByteArray& valueName, DWORD type, co
     return RegSetValueExW(key, name, REG_SZ, text.utf16(), DWORD((text.size() + 1) * 2));
 }
 
-LONG RegQueryValueExA(const HKEY& key, const QByteArray& valueName, DWORD* type, void* data, DWORD* cbData)
-{
+LONG RegQueryValueExA(const HKEY& key, const QByteArray& valueName, DWORD* type, void* data, DWORD* cbData) {
     const QString name = AnsiToString(valueName);
     return withKey(key, false, [&](Node& n) {
         const Value* v = n.value(name);
         if (v == nullptr) return LONG(ERROR_FILE_NOT_FOUND);
         if (v->type != REG_SZ) return copyOut(v->data, v->type, type, data, cbData);
-        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(v->data.constData()), v->data.size() / 2);
+        QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(v->data.constData()), v->data.size() / 2);
         const qsizetype zero = text.indexOf(QChar(0));
         if (zero >= 0) text.truncate(zero);
         QByteArray bytes;
@@ -323,8 +312,7 @@ LONG RegQueryValueExA(const HKEY& key, const QByteArray& valueName, DWORD* type,
     });
 }
 
-LONG RegEnumKeyExA(const HKEY& key, DWORD index, QByteArray* name)
-{
+LONG RegEnumKeyExA(const HKEY& key, DWORD index, QByteArray* name) {
     QString wide;
     const LONG rc = RegEnumKeyExW(key, index, &wide);
     if (rc != LONG(ERROR_SUCCESS)) return rc;

@@ -6,10 +6,10 @@
 // calls Windows-1252 bytes. Every call returns ERROR_SUCCESS or the failure's error code.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "platform/win/WinTypes.h"
 
 namespace platform::win {
 

@@ -1,7 +1,9 @@
 #include "platform/win/Window.h"
 
-#include "platform/win/BinaryRecord.h"
-#include "platform/win/WindowDirectory_p.h"
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,17 +14,15 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimerEvent>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include "platform/win/BinaryRecord.h"
+#include "platform/win/WindowDirectory_p.h"
 
 namespace platform::win {
 
@@ -40,14 +40,12 @@ const QEvent::Type kSendWakeEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kRemoteEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kShowEvent = QEvent::Type(QEvent::registerEventType());
 
-void writeU64(BinaryWriter& w, std::uint64_t v)
-{
+void writeU64(BinaryWriter& w, std::uint64_t v) {
     w.writeU32(std::uint32_t(v));
     w.writeU32(std::uint32_t(v >> 32));
 }
 
-bool readU64(BinaryReader& r, std::uint64_t& v)
-{
+bool readU64(BinaryReader& r, std::uint64_t& v) {
     std::uint32_t lo = 0, hi = 0;
     if (!r.readU32(lo) || !r.readU32(hi)) return false;
     v = (std::uint64_t(hi) << 32) | lo;
@@ -63,8 +61,7 @@ struct Frame {
     QByteArray bytes;
 };
 
-QByteArray encodeFrame(const Frame& f)
-{
+QByteArray encodeFrame(const Frame& f) {
     BinaryWriter w;
     w.writeU32(std::uint32_t(kHeaderSize + f.bytes.size()));
     w.writeU32(f.kind);
@@ -77,8 +74,7 @@ QByteArray encodeFrame(const Frame& f)
     return w.take();
 }
 
-bool peerIsSameUser(int fd)
-{
+bool peerIsSameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof(cred);
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
@@ -101,8 +97,7 @@ struct WindowRecord {
     std::vector<QEventLoop*> waitingLoops;
 
     // Posts a Qt event to the port unless the window is gone.
-    bool post(QEvent* event)
-    {
+    bool post(QEvent* event) {
         std::lock_guard lock(mutex);
         if (destroyed || port == nullptr) {
             delete event;
@@ -115,8 +110,7 @@ struct WindowRecord {
 
 namespace {
 
-LRESULT deliver(const std::shared_ptr<WindowRecord>& rec, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT deliver(const std::shared_ptr<WindowRecord>& rec, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = 0;
     WindowHandler handler;
     {
@@ -150,8 +144,7 @@ public:
     bool quitPending = false;
     int quitCode = 0;
 
-    bool enqueue(const std::shared_ptr<SendRequest>& request)
-    {
+    bool enqueue(const std::shared_ptr<SendRequest>& request) {
         {
             std::lock_guard lock(mutex);
             if (dead) return false;
@@ -161,8 +154,7 @@ public:
         return true;
     }
 
-    static void complete(const std::shared_ptr<SendRequest>& request, LRESULT result)
-    {
+    static void complete(const std::shared_ptr<SendRequest>& request, LRESULT result) {
         {
             std::lock_guard lock(request->sender->mutex);
             request->result = result;
@@ -171,14 +163,12 @@ public:
         request->sender->cv.notify_all();
     }
 
-    static void run(const std::shared_ptr<SendRequest>& request)
-    {
+    static void run(const std::shared_ptr<SendRequest>& request) {
         if (request->taken.exchange(true)) return;
         complete(request, deliver(request->target, request->message, request->wParam, request->lParam));
     }
 
-    void drain()
-    {
+    void drain() {
         for (;;) {
             std::shared_ptr<SendRequest> next;
             {
@@ -192,8 +182,7 @@ public:
     }
 
     // Blocks until the request was answered, handling the sends made to this thread meanwhile.
-    void waitFor(const std::shared_ptr<SendRequest>& request)
-    {
+    void waitFor(const std::shared_ptr<SendRequest>& request) {
         std::unique_lock lock(mutex);
         while (!request->done) {
             if (!pending.empty()) {
@@ -209,8 +198,7 @@ public:
     }
 
     // A destroyed window answers nothing: whatever still waits for it gets 0.
-    void dropFor(const std::shared_ptr<WindowRecord>& target)
-    {
+    void dropFor(const std::shared_ptr<WindowRecord>& target) {
         std::deque<std::shared_ptr<SendRequest>> dropped;
         {
             std::lock_guard lock(mutex);
@@ -228,8 +216,7 @@ public:
     }
 
     // At the thread's end nobody will answer what is still waiting: those senders get 0.
-    void finish()
-    {
+    void finish() {
         std::deque<std::shared_ptr<SendRequest>> left;
         {
             std::lock_guard lock(mutex);
@@ -246,8 +233,7 @@ struct ThreadStateHolder {
     ~ThreadStateHolder() { state->finish(); }
 };
 
-const std::shared_ptr<ThreadState>& currentThread()
-{
+const std::shared_ptr<ThreadState>& currentThread() {
     thread_local ThreadStateHolder holder;
     return holder.state;
 }
@@ -255,8 +241,7 @@ const std::shared_ptr<ThreadState>& currentThread()
 std::mutex g_windowsMutex;
 QHash<HWND, std::shared_ptr<WindowRecord>> g_windows;
 
-std::shared_ptr<WindowRecord> localWindow(HWND hwnd)
-{
+std::shared_ptr<WindowRecord> localWindow(HWND hwnd) {
     std::lock_guard lock(g_windowsMutex);
     return g_windows.value(hwnd);
 }
@@ -281,8 +266,7 @@ struct RemoteEvent : QEvent {
     QPointer<QLocalSocket> socket;
 };
 
-void applyShow(const std::shared_ptr<WindowRecord>& rec, bool show)
-{
+void applyShow(const std::shared_ptr<WindowRecord>& rec, bool show) {
     std::function<void(bool)> handler;
     {
         std::lock_guard lock(rec->mutex);
@@ -308,8 +292,7 @@ class WindowPort : public QObject {
 public:
     explicit WindowPort(std::weak_ptr<WindowRecord> rec) : m_record(std::move(rec)) {}
 
-    void listen(HWND hwnd)
-    {
+    void listen(HWND hwnd) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         const QString path = detail::windowSocketPath(hwnd);
@@ -318,15 +301,13 @@ public:
         QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { accept(); });
     }
 
-    void shutDown()
-    {
+    void shutDown() {
         if (m_server != nullptr) m_server->close();
         for (QLocalSocket* s : findChildren<QLocalSocket*>()) s->abort();
     }
 
 protected:
-    bool event(QEvent* e) override
-    {
+    bool event(QEvent* e) override {
         const std::shared_ptr<WindowRecord> rec = m_record.lock();
         if (e->type() == kPostedEvent) {
             if (rec) {
@@ -351,8 +332,7 @@ protected:
         return QObject::event(e);
     }
 
-    void timerEvent(QTimerEvent* e) override
-    {
+    void timerEvent(QTimerEvent* e) override {
         const std::shared_ptr<WindowRecord> rec = m_record.lock();
         if (!rec) return;
         for (const auto& [id, qtId] : rec->timers) {
@@ -365,8 +345,7 @@ protected:
     }
 
 private:
-    void accept()
-    {
+    void accept() {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             if (!peerIsSameUser(int(s->socketDescriptor()))) {
                 s->abort();
@@ -375,13 +354,13 @@ private:
             }
             s->setParent(this);
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(s, &QLocalSocket::readyRead, this, [this, s, buffer] { readFrames(s, *buffer); });
+            QObject::connect(s, &QLocalSocket::readyRead, this,
+                             [this, s, buffer] { readFrames(s, *buffer); });
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
     }
 
-    void readFrames(QLocalSocket* s, QByteArray& buffer)
-    {
+    void readFrames(QLocalSocket* s, QByteArray& buffer) {
         buffer += s->readAll();
         for (;;) {
             BinaryReader r(buffer);
@@ -414,8 +393,8 @@ private:
         }
     }
 
-    void handleRemote(const std::shared_ptr<WindowRecord>& rec, const Frame& f, const QPointer<QLocalSocket>& socket)
-    {
+    void handleRemote(const std::shared_ptr<WindowRecord>& rec, const Frame& f,
+                      const QPointer<QLocalSocket>& socket) {
         LRESULT result = 0;
         if (rec) {
             if (f.kind == kFrameShow) {
@@ -449,8 +428,7 @@ private:
 
 // ---- the sending side of the sockets
 
-int connectTo(HWND hwnd)
-{
+int connectTo(HWND hwnd) {
     const QByteArray path = QFile::encodeName(detail::windowSocketPath(hwnd));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -469,8 +447,7 @@ int connectTo(HWND hwnd)
     return fd;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
+bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
@@ -481,8 +458,7 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-bool readAll(int fd, char* out, size_t size)
-{
+bool readAll(int fd, char* out, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::recv(fd, out + done, size - done, 0);
@@ -496,15 +472,13 @@ bool readAll(int fd, char* out, size_t size)
 // One connection per window and sending thread, kept open between requests.
 struct SendConnections {
     std::map<HWND, int> fds;
-    ~SendConnections()
-    {
+    ~SendConnections() {
         for (const auto& [hwnd, fd] : fds) ::close(fd);
     }
 };
 thread_local SendConnections t_send;
 
-LRESULT remoteRequest(HWND hwnd, const Frame& frame)
-{
+LRESULT remoteRequest(HWND hwnd, const Frame& frame) {
     const QByteArray bytes = encodeFrame(frame);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = t_send.fds.find(hwnd);
@@ -536,8 +510,7 @@ LRESULT remoteRequest(HWND hwnd, const Frame& frame)
 std::mutex g_postMutex;
 std::map<HWND, int> g_postConnections;
 
-bool remotePost(HWND hwnd, const Frame& frame)
-{
+bool remotePost(HWND hwnd, const Frame& frame) {
     const QByteArray bytes = encodeFrame(frame);
     std::lock_guard lock(g_postMutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -554,8 +527,7 @@ bool remotePost(HWND hwnd, const Frame& frame)
     return false;
 }
 
-void destroyRecord(const std::shared_ptr<WindowRecord>& rec)
-{
+void destroyRecord(const std::shared_ptr<WindowRecord>& rec) {
     HWND hwnd = 0;
     QObject* port = nullptr;
     std::vector<QEventLoop*> loops;
@@ -594,8 +566,7 @@ void destroyRecord(const std::shared_ptr<WindowRecord>& rec)
         if (ownedHere(c)) destroyRecord(c);
 }
 
-std::optional<WindowInfo> infoOf(HWND hwnd)
-{
+std::optional<WindowInfo> infoOf(HWND hwnd) {
     if (const auto rec = localWindow(hwnd)) {
         std::lock_guard lock(rec->mutex);
         if (!rec->destroyed) return rec->info;
@@ -611,8 +582,8 @@ std::optional<WindowInfo> infoOf(HWND hwnd)
 
 // ---- Window
 
-Window::Window(const QString& className, const QString& caption, HWND parent) : m_record(std::make_shared<WindowRecord>())
-{
+Window::Window(const QString& className, const QString& caption, HWND parent)
+    : m_record(std::make_shared<WindowRecord>()) {
     m_record->thread = currentThread();
     WindowInfo& info = m_record->info;
     info.pid = qint64(::getpid());
@@ -638,26 +609,22 @@ Window::Window(const QString& className, const QString& caption, HWND parent) : 
 
 Window::~Window() { destroyRecord(m_record); }
 
-HWND Window::handle() const
-{
+HWND Window::handle() const {
     std::lock_guard lock(m_record->mutex);
     return m_record->destroyed ? 0 : m_record->info.hwnd;
 }
 
-void Window::setHandler(WindowHandler handler)
-{
+void Window::setHandler(WindowHandler handler) {
     std::lock_guard lock(m_record->mutex);
     if (!m_record->destroyed) m_record->handler = std::move(handler);
 }
 
-void Window::setShowHandler(std::function<void(bool)> handler)
-{
+void Window::setShowHandler(std::function<void(bool)> handler) {
     std::lock_guard lock(m_record->mutex);
     if (!m_record->destroyed) m_record->showHandler = std::move(handler);
 }
 
-void Window::setCaption(const QString& caption)
-{
+void Window::setCaption(const QString& caption) {
     WindowInfo info;
     {
         std::lock_guard lock(m_record->mutex);
@@ -668,14 +635,12 @@ void Window::setCaption(const QString& caption)
     detail::writeWindow(info);
 }
 
-QString Window::caption() const
-{
+QString Window::caption() const {
     std::lock_guard lock(m_record->mutex);
     return m_record->info.caption;
 }
 
-void Window::setVisible(bool visible)
-{
+void Window::setVisible(bool visible) {
     WindowInfo info;
     {
         std::lock_guard lock(m_record->mutex);
@@ -686,16 +651,14 @@ void Window::setVisible(bool visible)
     detail::writeWindow(info);
 }
 
-bool Window::isVisible() const
-{
+bool Window::isVisible() const {
     std::lock_guard lock(m_record->mutex);
     return !m_record->destroyed && m_record->info.visible;
 }
 
 // ---- free functions
 
-HWND FindWindowW(const QString& className, const QString& caption)
-{
+HWND FindWindowW(const QString& className, const QString& caption) {
     for (const WindowInfo& w : detail::listWindows()) {
         if (w.parent != 0 || w.caption != caption) continue;
         if (!className.isEmpty() && w.className != className) continue;
@@ -705,8 +668,7 @@ HWND FindWindowW(const QString& className, const QString& caption)
     return 0;
 }
 
-bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return false;
@@ -725,8 +687,7 @@ bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return false;
 }
 
-LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (const auto rec = localWindow(hwnd)) {
         if (ownedHere(rec)) return deliver(rec, message, wParam, lParam);
         auto request = std::make_shared<SendRequest>();
@@ -752,15 +713,15 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (cds == nullptr) return 0;
         f.dwData = cds->dwData;
-        if (cds->cbData > 0 && cds->lpData != nullptr) f.bytes = QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData));
+        if (cds->cbData > 0 && cds->lpData != nullptr)
+            f.bytes = QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData));
     } else {
         f.lParam = lParam;
     }
     return remoteRequest(hwnd, f);
 }
 
-bool ShowWindow(HWND hwnd, int command)
-{
+bool ShowWindow(HWND hwnd, int command) {
     const bool show = command != SW_HIDE;
     if (const auto rec = localWindow(hwnd)) {
         bool was = false;
@@ -768,8 +729,10 @@ bool ShowWindow(HWND hwnd, int command)
             std::lock_guard lock(rec->mutex);
             was = rec->info.visible;
         }
-        if (ownedHere(rec)) applyShow(rec, show);
-        else rec->post(new ShowEvent(show));
+        if (ownedHere(rec))
+            applyShow(rec, show);
+        else
+            rec->post(new ShowEvent(show));
         return was;
     }
     if (hwnd <= 0) return false;
@@ -781,39 +744,33 @@ bool ShowWindow(HWND hwnd, int command)
 
 bool IsWindow(HWND hwnd) { return infoOf(hwnd).has_value(); }
 
-bool IsWindowVisible(HWND hwnd)
-{
+bool IsWindowVisible(HWND hwnd) {
     const auto info = infoOf(hwnd);
     return info && info->visible;
 }
 
-QString GetWindowTextW(HWND hwnd)
-{
+QString GetWindowTextW(HWND hwnd) {
     const auto info = infoOf(hwnd);
     return info ? info->caption : QString();
 }
 
-QString GetClassNameW(HWND hwnd)
-{
+QString GetClassNameW(HWND hwnd) {
     const auto info = infoOf(hwnd);
     return info ? info->className : QString();
 }
 
-HWND GetParent(HWND hwnd)
-{
+HWND GetParent(HWND hwnd) {
     const auto info = infoOf(hwnd);
     return info ? info->parent : 0;
 }
 
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
-{
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     const auto info = infoOf(hwnd);
     if (processId != nullptr) *processId = info ? DWORD(info->pid) : 0;
     return info ? DWORD(info->threadId) : 0;
 }
 
-bool EnumChildWindows(HWND parent, const std::function<bool(HWND)>& callback)
-{
+bool EnumChildWindows(HWND parent, const std::function<bool(HWND)>& callback) {
     if (!IsWindow(parent)) return false;
     const QList<WindowInfo> all = detail::listWindows();
     QList<HWND> level{parent};
@@ -831,8 +788,7 @@ bool EnumChildWindows(HWND parent, const std::function<bool(HWND)>& callback)
     return true;
 }
 
-bool DestroyWindow(HWND hwnd)
-{
+bool DestroyWindow(HWND hwnd) {
     const auto rec = localWindow(hwnd);
     if (!rec || !ownedHere(rec)) {
         SetLastError(rec ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
@@ -843,14 +799,12 @@ bool DestroyWindow(HWND hwnd)
     return true;
 }
 
-LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
-{
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE) DestroyWindow(hwnd);
     return 0;
 }
 
-ULONG_PTR SetTimer(HWND hwnd, ULONG_PTR id, UINT milliseconds)
-{
+ULONG_PTR SetTimer(HWND hwnd, ULONG_PTR id, UINT milliseconds) {
     const auto rec = localWindow(hwnd);
     if (!rec || !ownedHere(rec)) {
         SetLastError(rec ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
@@ -872,8 +826,7 @@ ULONG_PTR SetTimer(HWND hwnd, ULONG_PTR id, UINT milliseconds)
     return id;
 }
 
-bool KillTimer(HWND hwnd, ULONG_PTR id)
-{
+bool KillTimer(HWND hwnd, ULONG_PTR id) {
     const auto rec = localWindow(hwnd);
     if (!rec || !ownedHere(rec)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -894,8 +847,7 @@ bool KillTimer(HWND hwnd, ULONG_PTR id)
     return true;
 }
 
-int RunMessageLoop(HWND until)
-{
+int RunMessageLoop(HWND until) {
     const std::shared_ptr<ThreadState>& thread = currentThread();
     if (thread->quitPending) {
         thread->quitPending = false;
@@ -924,8 +876,7 @@ int RunMessageLoop(HWND until)
     return code;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     const std::shared_ptr<ThreadState>& thread = currentThread();
     if (thread->loops.empty()) {
         thread->quitPending = true;

@@ -23,11 +23,11 @@
 // COPYDATASTRUCT*>(lParam)`), and runs RunMessageLoop(window.handle()) until WM_CLOSE.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QString>
 #include <functional>
 #include <memory>
+
+#include "platform/win/WinTypes.h"
 
 namespace platform::win {
 

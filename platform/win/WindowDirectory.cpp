@@ -1,6 +1,6 @@
-#include "platform/win/WindowDirectory_p.h"
-
-#include "platform/win/Folders.h"
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,18 +8,16 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include "platform/win/Folders.h"
+#include "platform/win/WindowDirectory_p.h"
 
 namespace platform::win::detail {
 
 namespace {
 
-QString windowsFolder()
-{
+QString windowsFolder() {
     const QString runtime = RuntimeFolder();
     if (runtime.isEmpty()) return {};
     const QString folder = runtime + QStringLiteral("/windows");
@@ -27,8 +25,7 @@ QString windowsFolder()
 }
 
 // The start time of a process in clock ticks since boot; 0 when there is no such process.
-qint64 startTimeOf(qint64 pid)
-{
+qint64 startTimeOf(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QByteArray stat = f.readAll();
@@ -40,8 +37,7 @@ qint64 startTimeOf(qint64 pid)
     return fields.size() > 19 ? fields[19].toLongLong() : 0;
 }
 
-QByteArray encode(const WindowInfo& info)
-{
+QByteArray encode(const WindowInfo& info) {
     return QJsonDocument(QJsonObject{{QStringLiteral("pid"), info.pid},
                                      {QStringLiteral("start"), info.startTime},
                                      {QStringLiteral("tid"), info.threadId},
@@ -52,8 +48,7 @@ QByteArray encode(const WindowInfo& info)
         .toJson(QJsonDocument::Compact);
 }
 
-std::optional<WindowInfo> decode(HWND hwnd, const QByteArray& bytes)
-{
+std::optional<WindowInfo> decode(HWND hwnd, const QByteArray& bytes) {
     const QJsonObject o = QJsonDocument::fromJson(bytes).object();
     if (o.isEmpty()) return std::nullopt;
     WindowInfo info;
@@ -70,15 +65,13 @@ std::optional<WindowInfo> decode(HWND hwnd, const QByteArray& bytes)
 
 bool alive(const WindowInfo& info) { return info.pid > 0 && startTimeOf(info.pid) == info.startTime; }
 
-void dropStale(const QString& folder, HWND hwnd)
-{
+void dropStale(const QString& folder, HWND hwnd) {
     QFile::remove(folder + QLatin1Char('/') + QString::number(hwnd));
     QFile::remove(windowSocketPath(hwnd));
 }
 
 // Reads one entry; nullopt for a missing or half-written file, and for a stale one (dropped).
-std::optional<WindowInfo> readEntry(const QString& folder, HWND hwnd)
-{
+std::optional<WindowInfo> readEntry(const QString& folder, HWND hwnd) {
     QFile f(folder + QLatin1Char('/') + QString::number(hwnd));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const std::optional<WindowInfo> info = decode(hwnd, f.read(64 * 1024));
@@ -92,8 +85,7 @@ std::optional<WindowInfo> readEntry(const QString& folder, HWND hwnd)
 
 }  // namespace
 
-qint64 currentStartTime()
-{
+qint64 currentStartTime() {
     static const qint64 start = startTimeOf(::getpid());
     return start;
 }
@@ -102,8 +94,7 @@ qint64 currentThreadId() { return qint64(::syscall(SYS_gettid)); }
 
 QString windowSocketPath(HWND hwnd) { return RuntimeFolder() + QStringLiteral("/w") + QString::number(hwnd); }
 
-HWND reserveWindow(WindowInfo& info)
-{
+HWND reserveWindow(WindowInfo& info) {
     const QString folder = windowsFolder();
     if (folder.isEmpty()) return 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -131,8 +122,7 @@ HWND reserveWindow(WindowInfo& info)
     return 0;
 }
 
-void writeWindow(const WindowInfo& info)
-{
+void writeWindow(const WindowInfo& info) {
     const QString folder = windowsFolder();
     if (folder.isEmpty()) return;
     QSaveFile f(folder + QLatin1Char('/') + QString::number(info.hwnd));
@@ -141,21 +131,18 @@ void writeWindow(const WindowInfo& info)
     f.commit();
 }
 
-void removeWindow(HWND hwnd)
-{
+void removeWindow(HWND hwnd) {
     const QString folder = windowsFolder();
     if (!folder.isEmpty()) QFile::remove(folder + QLatin1Char('/') + QString::number(hwnd));
 }
 
-std::optional<WindowInfo> readWindow(HWND hwnd)
-{
+std::optional<WindowInfo> readWindow(HWND hwnd) {
     const QString folder = windowsFolder();
     if (folder.isEmpty() || hwnd <= 0) return std::nullopt;
     return readEntry(folder, hwnd);
 }
 
-QList<WindowInfo> listWindows()
-{
+QList<WindowInfo> listWindows() {
     QList<WindowInfo> result;
     const QString folder = windowsFolder();
     if (folder.isEmpty()) return result;

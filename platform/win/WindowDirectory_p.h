@@ -3,11 +3,11 @@
 // A file whose process is gone is stale: readers drop it with its socket.
 #pragma once
 
-#include "platform/win/WinTypes.h"
-
 #include <QList>
 #include <QString>
 #include <optional>
+
+#include "platform/win/WinTypes.h"
 
 namespace platform::win::detail {
 

@@ -48,22 +48,19 @@ constexpr quint32 kDosArchive = 0x20;
 quint16 rd16(const char* p) { return qFromLittleEndian<quint16>(p); }
 quint32 rd32(const char* p) { return qFromLittleEndian<quint32>(p); }
 
-void put16(QByteArray& b, quint16 v)
-{
+void put16(QByteArray& b, quint16 v) {
     char t[2];
     qToLittleEndian(v, t);
     b.append(t, 2);
 }
 
-void put32(QByteArray& b, quint32 v)
-{
+void put32(QByteArray& b, quint32 v) {
     char t[4];
     qToLittleEndian(v, t);
     b.append(t, 4);
 }
 
-bool readAt(int fd, char* buf, qint64 len, qint64 off)
-{
+bool readAt(int fd, char* buf, qint64 len, qint64 off) {
     while (len > 0) {
         const ssize_t n = ::pread(fd, buf, size_t(len), off);
         if (n < 0 && errno == EINTR) continue;
@@ -75,8 +72,7 @@ bool readAt(int fd, char* buf, qint64 len, qint64 off)
     return true;
 }
 
-bool writeAt(int fd, const char* buf, qint64 len, qint64 off)
-{
+bool writeAt(int fd, const char* buf, qint64 len, qint64 off) {
     while (len > 0) {
         const ssize_t n = ::pwrite(fd, buf, size_t(len), off);
         if (n < 0 && errno == EINTR) continue;
@@ -90,16 +86,14 @@ bool writeAt(int fd, const char* buf, qint64 len, qint64 off)
 
 bool writeAt(int fd, const QByteArray& b, qint64 off) { return writeAt(fd, b.constData(), b.size(), off); }
 
-QDateTime fromDos(quint16 date, quint16 time)
-{
+QDateTime fromDos(quint16 date, quint16 time) {
     const QDate d(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
     const QTime t(time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
     if (!d.isValid() || !t.isValid()) return {};
     return QDateTime(d, t);
 }
 
-void toDos(const QDateTime& when, quint16& date, quint16& time)
-{
+void toDos(const QDateTime& when, quint16& date, quint16& time) {
     QDateTime local = when.toLocalTime();
     if (!local.isValid() || local.date().year() < 1980) local = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
     if (local.date().year() > 2107) local = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58));
@@ -112,20 +106,17 @@ void toDos(const QDateTime& when, quint16& date, quint16& time)
 // The traditional PKWARE stream cipher.
 class PkCipher {
 public:
-    explicit PkCipher(const QByteArray& password)
-    {
+    explicit PkCipher(const QByteArray& password) {
         for (char c : password) update(quint8(c));
     }
-    void encrypt(char* data, qint64 len)
-    {
+    void encrypt(char* data, qint64 len) {
         for (qint64 i = 0; i < len; ++i) {
             const quint8 plain = quint8(data[i]);
             data[i] = char(plain ^ streamByte());
             update(plain);
         }
     }
-    void decrypt(char* data, qint64 len)
-    {
+    void decrypt(char* data, qint64 len) {
         for (qint64 i = 0; i < len; ++i) {
             const quint8 plain = quint8(quint8(data[i]) ^ streamByte());
             data[i] = char(plain);
@@ -135,13 +126,11 @@ public:
 
 private:
     static quint32 crcByte(quint32 crc, quint8 b) { return s_table[(crc ^ b) & 0xFF] ^ (crc >> 8); }
-    quint8 streamByte() const
-    {
+    quint8 streamByte() const {
         const quint32 t = (m_keys[2] | 2) & 0xFFFF;
         return quint8((t * (t ^ 1)) >> 8);
     }
-    void update(quint8 c)
-    {
+    void update(quint8 c) {
         m_keys[0] = crcByte(m_keys[0], c);
         m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
         m_keys[2] = crcByte(m_keys[2], quint8(m_keys[1] >> 24));
@@ -164,9 +153,10 @@ struct Record {
 
 class Deflater {
 public:
-    explicit Deflater(int level) { m_ok = deflateInit2(&m_z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflater()
-    {
+    explicit Deflater(int level) {
+        m_ok = deflateInit2(&m_z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
         if (m_ok) deflateEnd(&m_z);
     }
     Deflater(const Deflater&) = delete;
@@ -183,8 +173,7 @@ private:
 class Inflater {
 public:
     Inflater() { m_ok = inflateInit2(&m_z, -MAX_WBITS) == Z_OK; }
-    ~Inflater()
-    {
+    ~Inflater() {
         if (m_ok) inflateEnd(&m_z);
     }
     Inflater(const Inflater&) = delete;
@@ -197,18 +186,17 @@ private:
     bool m_ok = false;
 };
 
-QString decodeName(const QByteArray& bytes, quint16 flags)
-{
+QString decodeName(const QByteArray& bytes, quint16 flags) {
     return (flags & kFlagUtf8) ? QString::fromUtf8(bytes) : platform::win::AnsiToString(bytes);
 }
 
 // Parses the directory that the end record at `at` describes; false when anything in it does
 // not hold together.
-bool parseDirectory(int fd, qint64 fileSize, qint64 at, std::vector<Record>& records, QByteArray& comment)
-{
+bool parseDirectory(int fd, qint64 fileSize, qint64 at, std::vector<Record>& records, QByteArray& comment) {
     char end[kEndFixed];
     if (!readAt(fd, end, kEndFixed, at) || rd32(end) != kEndSig) return false;
-    const quint16 disk = rd16(end + 4), cdDisk = rd16(end + 6), onDisk = rd16(end + 8), total = rd16(end + 10);
+    const quint16 disk = rd16(end + 4), cdDisk = rd16(end + 6), onDisk = rd16(end + 8),
+                  total = rd16(end + 10);
     const qint64 cdSize = rd32(end + 12), cdOffset = rd32(end + 16), commentLen = rd16(end + 20);
     if (disk != 0 || cdDisk != 0 || onDisk != total) return false;
     if (cdOffset + cdSize != at || at + kEndFixed + commentLen > fileSize) return false;
@@ -255,8 +243,7 @@ bool parseDirectory(int fd, qint64 fileSize, qint64 at, std::vector<Record>& rec
 
 // The newest complete directory: the last end record in the file whose directory holds together.
 // Normally that is the record at the very end; after an interrupted add it may lie further back.
-bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteArray& comment)
-{
+bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteArray& comment) {
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buf;
     qint64 chunkEnd = fileSize;
@@ -267,7 +254,8 @@ bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteA
         if (!readAt(fd, buf.data(), len, chunkStart)) return false;
         for (qint64 i = len - 4; i >= 0; --i) {
             if (chunkStart + i + kEndFixed > fileSize) continue;
-            if (rd32(buf.constData() + i) == kEndSig && parseDirectory(fd, fileSize, chunkStart + i, records, comment))
+            if (rd32(buf.constData() + i) == kEndSig &&
+                parseDirectory(fd, fileSize, chunkStart + i, records, comment))
                 return true;
         }
         chunkEnd = chunkStart;
@@ -275,8 +263,7 @@ bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteA
     return false;
 }
 
-QByteArray buildDirectory(const std::vector<Record>& records, qint64 cdOffset, const QByteArray& comment)
-{
+QByteArray buildDirectory(const std::vector<Record>& records, qint64 cdOffset, const QByteArray& comment) {
     QByteArray out;
     for (const Record& r : records) out.append(r.raw);
     const qint64 cdSize = out.size();
@@ -292,8 +279,7 @@ QByteArray buildDirectory(const std::vector<Record>& records, qint64 cdOffset, c
     return out;
 }
 
-qint64 directorySize(const std::vector<Record>& records)
-{
+qint64 directorySize(const std::vector<Record>& records) {
     qint64 n = 0;
     for (const Record& r : records) n += r.raw.size();
     return n;
@@ -318,16 +304,14 @@ struct ZipArchive::Impl {
     mutable QHash<QString, int> exact;
     mutable QHash<QString, int> folded;
 
-    ~Impl()
-    {
+    ~Impl() {
         if (pending) rollBack();
         if (fd >= 0) ::close(fd);
     }
 
     // Writes `records` as the directory at `at`, then cuts the file after it. Until the cut, the
     // copy of the old directory at the end of the file stays the last one.
-    bool writeDirectoryAt(qint64 at)
-    {
+    bool writeDirectoryAt(qint64 at) {
         const QByteArray dir = buildDirectory(records, at, archiveComment);
         if (!writeAt(fd, dir, at) || ::fdatasync(fd) != 0) return false;
         if (::ftruncate(fd, at + dir.size()) != 0 || ::fdatasync(fd) != 0) return false;
@@ -335,8 +319,7 @@ struct ZipArchive::Impl {
         return true;
     }
 
-    bool rollBack()
-    {
+    bool rollBack() {
         const qint64 at = pending->appendAt;
         records.pop_back();
         pending.reset();
@@ -346,25 +329,25 @@ struct ZipArchive::Impl {
 
     // Where the next entry goes: right after the data of the last entry, over whatever a previous
     // directory or an interrupted add left there. -1 when the archive does not hold together.
-    qint64 appendPosition() const
-    {
+    qint64 appendPosition() const {
         if (records.empty()) return 0;
-        const auto last = std::max_element(records.begin(), records.end(), [](const Record& a, const Record& b) {
-            return a.localOffset < b.localOffset;
-        });
+        const auto last =
+            std::max_element(records.begin(), records.end(),
+                             [](const Record& a, const Record& b) { return a.localOffset < b.localOffset; });
         char h[kLocalFixed];
         if (!readAt(fd, h, kLocalFixed, last->localOffset) || rd32(h) != kLocalSig) return -1;
-        qint64 end = last->localOffset + kLocalFixed + rd16(h + 26) + rd16(h + 28) + qint64(last->info.compressedSize);
+        qint64 end =
+            last->localOffset + kLocalFixed + rd16(h + 26) + rd16(h + 28) + qint64(last->info.compressedSize);
         if (last->flags & kFlagDescriptor) {
             char sig[4];
-            const bool signed_ = end + 4 <= fileSize && readAt(fd, sig, 4, end) && rd32(sig) == kDescriptorSig;
+            const bool signed_ =
+                end + 4 <= fileSize && readAt(fd, sig, 4, end) && rd32(sig) == kDescriptorSig;
             end += signed_ ? kDescriptorSize : kDescriptorSize - 4;
         }
         return end <= fileSize ? end : -1;
     }
 
-    void buildIndex() const
-    {
+    void buildIndex() const {
         if (indexed) return;
         exact.clear();
         folded.clear();
@@ -380,22 +363,21 @@ ZipArchive::ZipArchive(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 ZipArchive::~ZipArchive() = default;
 
-std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path)
-{
+std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (impl->fd < 0) throw ZipError("cannot open the archive " + path.toStdString());
     struct stat st {};
-    if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ZipError("not a file: " + path.toStdString());
+    if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw ZipError("not a file: " + path.toStdString());
     impl->fileSize = st.st_size;
     if (!findDirectory(impl->fd, impl->fileSize, impl->records, impl->archiveComment))
         throw ZipError("not a zip archive: " + path.toStdString());
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(impl)));
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path)
-{
+std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path) {
     // The empty archive is written beside the name and linked in place, so the name never holds
     // a half-written file and an existing file is never replaced.
     const QFileInfo target(path);
@@ -426,7 +408,8 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path)
         }
     }
     if (linked != 0) throw ZipError("cannot create the archive " + path.toStdString());
-    const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd =
+        ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -434,8 +417,7 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path)
     return open(path);
 }
 
-bool ZipArchive::setPassword(const QString& password)
-{
+bool ZipArchive::setPassword(const QString& password) {
     QByteArray bytes;
     const bool ok = platform::win::StringToAnsi(password, bytes);
     d->password = ok ? bytes : QByteArray();
@@ -446,16 +428,14 @@ int ZipArchive::entryCount() const { return int(d->records.size()); }
 
 const ZipEntryInfo& ZipArchive::entry(int index) const { return d->records.at(size_t(index)).info; }
 
-int ZipArchive::findEntry(const QString& name, Qt::CaseSensitivity cs) const
-{
+int ZipArchive::findEntry(const QString& name, Qt::CaseSensitivity cs) const {
     d->buildIndex();
     const auto& index = cs == Qt::CaseSensitive ? d->exact : d->folded;
     return index.value(cs == Qt::CaseSensitive ? name : name.toCaseFolded(), -1);
 }
 
-bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, const QByteArray& comment, int level,
-                         qint64 blockSize)
-{
+bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, const QByteArray& comment,
+                         int level, qint64 blockSize) {
     if (blockSize <= 0 || d->fd < 0 || d->pending || !isSafeEntryName(entryName)) return false;
     if (comment.size() > 0xFFFF || d->records.size() >= 0xFFFF) return false;
     struct stat st {};
@@ -463,7 +443,8 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     const bool folder = S_ISDIR(st.st_mode);
     if (!folder && !S_ISREG(st.st_mode)) return false;
     QString stored = entryName;
-    if (folder && !stored.endsWith(QLatin1Char('/')) && !stored.endsWith(QLatin1Char('\\'))) stored += QLatin1Char('/');
+    if (folder && !stored.endsWith(QLatin1Char('/')) && !stored.endsWith(QLatin1Char('\\')))
+        stored += QLatin1Char('/');
     QByteArray name;
     if (!platform::win::StringToAnsi(stored, name) || name.size() > 0xFFFF) return false;
 
@@ -472,7 +453,8 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     Deflater zs(level);
     if (!zs.ok()) return false;
     const bool encrypt = !folder && !d->password.isEmpty();
-    const qint64 bound = folder ? 0 : qint64(deflateBound(zs.get(), uLong(st.st_size))) + (encrypt ? kCryptHeader : 0);
+    const qint64 bound =
+        folder ? 0 : qint64(deflateBound(zs.get(), uLong(st.st_size))) + (encrypt ? kCryptHeader : 0);
 
     const qint64 appendAt = d->appendPosition();
     if (appendAt < 0) return false;
@@ -496,14 +478,16 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     local.append(name);
 
     const qint64 oldDirSize = directorySize(d->records);
-    const qint64 newDirTail = kCentralFixed + name.size() + comment.size() + oldDirSize + kEndFixed + d->archiveComment.size();
+    const qint64 newDirTail =
+        kCentralFixed + name.size() + comment.size() + oldDirSize + kEndFixed + d->archiveComment.size();
     const qint64 dataLimit = appendAt + local.size() + bound;
     const qint64 copyAt = std::max(d->fileSize, dataLimit + kDescriptorSize + newDirTail);
     if (copyAt + oldDirSize > kMax32 || dataLimit > kMax32) return false;
 
     // The old directory, copied to the end, keeps the archive whole while its tail is overwritten.
     const qint64 sizeBefore = d->fileSize;
-    if (!writeAt(d->fd, buildDirectory(d->records, copyAt, d->archiveComment), copyAt) || ::fdatasync(d->fd) != 0) {
+    if (!writeAt(d->fd, buildDirectory(d->records, copyAt, d->archiveComment), copyAt) ||
+        ::fdatasync(d->fd) != 0) {
         if (::ftruncate(d->fd, sizeBefore) == 0) d->fileSize = sizeBefore;
         return false;
     }
@@ -614,8 +598,7 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     return true;
 }
 
-bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blockSize)
-{
+bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blockSize) {
     if (index < 0 || index >= entryCount() || blockSize <= 0 || d->fd < 0) return false;
     const Record& r = d->records[size_t(index)];
     const QString dest = confinedPath(targetFolder, r.info.name);
@@ -625,7 +608,9 @@ bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blo
         const QString real = QFileInfo(folder).canonicalFilePath();
         const QString realRoot = QFileInfo(root).canonicalFilePath();
         return !real.isEmpty() && !realRoot.isEmpty() &&
-               (real == realRoot || real.startsWith(realRoot.endsWith(QLatin1Char('/')) ? realRoot : realRoot + QLatin1Char('/')));
+               (real == realRoot ||
+                real.startsWith(realRoot.endsWith(QLatin1Char('/')) ? realRoot
+                                                                    : realRoot + QLatin1Char('/')));
     };
     const bool unixMode = (r.madeBy >> 8) == 3 && (r.external >> 16) != 0;
     const mode_t mode = mode_t((r.external >> 16) & 0777) | S_IRUSR;
@@ -651,7 +636,8 @@ bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blo
         char header[kCryptHeader];
         if (!readAt(d->fd, header, kCryptHeader, pos)) return false;
         cipher->decrypt(header, kCryptHeader);
-        const quint8 check = (r.flags & kFlagDescriptor) ? quint8(r.dosTime >> 8) : quint8(r.info.crc32 >> 24);
+        const quint8 check =
+            (r.flags & kFlagDescriptor) ? quint8(r.dosTime >> 8) : quint8(r.info.crc32 >> 24);
         if (quint8(header[kCryptHeader - 1]) != check) return false;
         pos += kCryptHeader;
         remaining -= kCryptHeader;
@@ -706,8 +692,7 @@ bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blo
     return out.commit();
 }
 
-void ZipArchive::close()
-{
+void ZipArchive::close() {
     if (d->fd < 0) return;
     if (d->pending) {
         const qint64 at = d->pending->entryEnd;
@@ -722,19 +707,18 @@ void ZipArchive::close()
     if (::close(fd) != 0) throw ZipError("cannot close the archive " + d->path.toStdString());
 }
 
-bool isSafeEntryName(const QString& name)
-{
+bool isSafeEntryName(const QString& name) {
     if (name.isEmpty() || name.contains(QChar(0))) return false;
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (n.startsWith(QLatin1Char('/'))) return false;
     if (n.size() >= 2 && n[1] == QLatin1Char(':')) return false;
     const QStringList parts = n.split(QLatin1Char('/'));
-    return std::none_of(parts.begin(), parts.end(), [](const QString& p) { return p == QLatin1String(".."); });
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const QString& p) { return p == QLatin1String(".."); });
 }
 
-QString confinedPath(const QString& root, const QString& relative)
-{
+QString confinedPath(const QString& root, const QString& relative) {
     if (root.isEmpty() || !isSafeEntryName(relative)) return {};
     const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     QString rel = relative;

@@ -1,12 +1,11 @@
 // Any bytes as a hand-over file, in both layouts: the reader stays within the bytes and lists
 // no more entries than they can hold (plus the one in which they end).
-#include "common/control/HandOverFile.h"
-
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+#include "common/control/HandOverFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     ST_RUN_OPTIONS options;
     QList<std::int32_t> ids;

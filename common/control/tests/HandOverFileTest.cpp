@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "common/control/ControlProtocol.h"
 #include "common/control/HandOverFile.h"
 #include "platform/win/BinaryRecord.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 using platform::win::BinaryWriter;
 
 namespace {
 
-QByteArray ints(std::initializer_list<std::int32_t> values)
-{
+QByteArray ints(std::initializer_list<std::int32_t> values) {
     BinaryWriter w;
     for (std::int32_t v : values) w.writeI32(v);
     return w.take();
 }
 
-QByteArray utf16(const QString& s, bool zero = true)
-{
+QByteArray utf16(const QString& s, bool zero = true) {
     BinaryWriter w;
-    if (zero) w.writeString(s);
+    if (zero)
+        w.writeString(s);
     else
         for (QChar c : s) w.writeU16(c.unicode());
     return w.take();
@@ -29,8 +28,7 @@ QByteArray utf16(const QString& s, bool zero = true)
 
 }  // namespace
 
-TEST(HandOverFile, RunLayoutWithThreeRulesIs32BytesAndRoundTripsThroughTheFile)
-{
+TEST(HandOverFile, RunLayoutWithThreeRulesIs32BytesAndRoundTripsThroughTheFile) {
     ST_RUN_OPTIONS options;
     options.ownerWindow = 1311;
     options.messageScope = MESSAGE_SCOPE_UNREAD;
@@ -57,17 +55,18 @@ TEST(HandOverFile, RunLayoutWithThreeRulesIs32BytesAndRoundTripsThroughTheFile)
     EXPECT_FALSE(ReadRunHandOverFile(read, readIds)) << "a missing file reads nothing";
 }
 
-TEST(HandOverFile, RestoreLayoutOfOneFolderIs84BytesWithIdentifiersTrimmed)
-{
+TEST(HandOverFile, RestoreLayoutOfOneFolderIs84BytesWithIdentifiersTrimmed) {
     ST_RESTORE_HANDOVER_HEADER header;
     header.restoreKind = RESTORE_FROM_SHORTCUTS;
     header.ownerWindow = 99;
-    const ST_HANDOVER_FOLDER folder{QStringLiteral("0123456789  "), QStringLiteral("ABCDEFGHIJKL \t"), QStringLiteral("PST\\a")};
+    const ST_HANDOVER_FOLDER folder{QStringLiteral("0123456789  "), QStringLiteral("ABCDEFGHIJKL \t"),
+                                    QStringLiteral("PST\\a")};
     const QByteArray bytes = BuildRestoreHandOver(header, {folder});
     ASSERT_EQ(bytes.size(), 84);
     EXPECT_EQ(bytes.left(24), ints({1, 99, 1, 11, 13, 6}));
 
-    ASSERT_TRUE(WriteRestoreHandOverFile(header, {folder, ST_HANDOVER_FOLDER{QString(), QString(), QString()}}));
+    ASSERT_TRUE(
+        WriteRestoreHandOverFile(header, {folder, ST_HANDOVER_FOLDER{QString(), QString(), QString()}}));
     ST_RESTORE_HANDOVER_HEADER read;
     QList<ST_HANDOVER_FOLDER> folders;
     ASSERT_TRUE(ReadRestoreHandOverFile(read, folders));
@@ -82,8 +81,7 @@ TEST(HandOverFile, RestoreLayoutOfOneFolderIs84BytesWithIdentifiersTrimmed)
     EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
 }
 
-TEST(HandOverFile, NoTemporaryFolderWritesNothing)
-{
+TEST(HandOverFile, NoTemporaryFolderWritesNothing) {
     const QByteArray old = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", "/dev/null/cache");
     EXPECT_TRUE(GetHandOverFilePath().isEmpty());
@@ -105,8 +103,7 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RunHandOverRead : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(RunHandOverRead, StaysWithinItsBytes)
-{
+TEST_P(RunHandOverRead, StaysWithinItsBytes) {
     const RunCase& c = GetParam();
     ST_RUN_OPTIONS options;
     QList<std::int32_t> ids;
@@ -125,9 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"header_cut_inside_third_field", ints({5, 1}) + QByteArray(2, '\0'), 5, 1, 1, 0, {}},
         RunCase{"count_zero", ints({5, 1, 0, 0, 0, 9}), 5, 1, 0, 0, {}},
         RunCase{"count_negative", ints({5, 1, 0, 0, -3, 9, 9}), 5, 1, 0, 0, {}},
-        RunCase{"count_three_two_ids_reads_third_as_zero", ints({5, 0, 1, 0, 3, 7, 8}), 5, 0, 1, 0, {7, 8, 0}},
+        RunCase{
+            "count_three_two_ids_reads_third_as_zero", ints({5, 0, 1, 0, 3, 7, 8}), 5, 0, 1, 0, {7, 8, 0}},
         RunCase{"id_cut_in_half", ints({5, 0, 1, 0, 2, 7}) + QByteArray("\x01\x02", 2), 5, 0, 1, 0, {7, 0}},
-        RunCase{"count_huge_ends_at_the_end_of_the_file", ints({5, 0, 1, 0, 0x7FFFFFFF, 7}), 5, 0, 1, 0, {7, 0}},
+        RunCase{
+            "count_huge_ends_at_the_end_of_the_file", ints({5, 0, 1, 0, 0x7FFFFFFF, 7}), 5, 0, 1, 0, {7, 0}},
         RunCase{"extra_bytes_after_the_ids_ignored", ints({5, 0, 1, 0, 1, 7, 8, 9}), 5, 0, 1, 0, {7}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
@@ -142,8 +141,7 @@ void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoreHandOverRead : public ::testing::TestWithParam<RestoreCase> {};
 
-TEST_P(RestoreHandOverRead, StaysWithinItsBytes)
-{
+TEST_P(RestoreHandOverRead, StaysWithinItsBytes) {
     const RestoreCase& c = GetParam();
     ST_RESTORE_HANDOVER_HEADER header;
     QList<ST_HANDOVER_FOLDER> folders;
@@ -154,32 +152,45 @@ TEST_P(RestoreHandOverRead, StaysWithinItsBytes)
     EXPECT_EQ(seen, c.folders);
 }
 
-const QByteArray kEntry = ints({3, 2, 4}) + utf16(QStringLiteral("AB")) + utf16(QStringLiteral("C")) + utf16(QStringLiteral("P\\x"));
+const QByteArray kEntry = ints({3, 2, 4}) + utf16(QStringLiteral("AB")) + utf16(QStringLiteral("C")) +
+                          utf16(QStringLiteral("P\\x"));
 const QStringList kEntryTexts = {QStringLiteral("AB"), QStringLiteral("C"), QStringLiteral("P\\x")};
 const QStringList kEmpty = {QString(), QString(), QString()};
 
 INSTANTIATE_TEST_SUITE_P(
     ShortAndHostileFiles, RestoreHandOverRead,
     ::testing::Values(
-        RestoreCase{"empty", QByteArray(), 0, {}},
-        RestoreCase{"count_zero", ints({0, 1, 0}) + kEntry, 0, {}},
+        RestoreCase{"empty", QByteArray(), 0, {}}, RestoreCase{"count_zero", ints({0, 1, 0}) + kEntry, 0, {}},
         RestoreCase{"count_negative", ints({0, 1, -1}) + kEntry, -1, {}},
         RestoreCase{"one_entry", ints({0, 1, 1}) + kEntry, 1, {kEntryTexts}},
-        RestoreCase{"count_two_one_entry_lists_an_empty_second", ints({0, 1, 2}) + kEntry, 2, {kEntryTexts, kEmpty}},
-        RestoreCase{"count_huge_ends_at_the_end_of_the_file", ints({0, 1, 0x7FFFFFFF}) + kEntry, 0x7FFFFFFF, {kEntryTexts, kEmpty}},
+        RestoreCase{
+            "count_two_one_entry_lists_an_empty_second", ints({0, 1, 2}) + kEntry, 2, {kEntryTexts, kEmpty}},
+        RestoreCase{"count_huge_ends_at_the_end_of_the_file",
+                    ints({0, 1, 0x7FFFFFFF}) + kEntry,
+                    0x7FFFFFFF,
+                    {kEntryTexts, kEmpty}},
         RestoreCase{"zero_lengths_are_empty_texts", ints({0, 1, 1, 0, 0, 0}), 1, {kEmpty}},
-        RestoreCase{"negative_length_ends_the_read", ints({0, 1, 3, -5, 2, 2}) + utf16(QStringLiteral("Z")) + kEntry, 3, {kEmpty}},
+        RestoreCase{"negative_length_ends_the_read",
+                    ints({0, 1, 3, -5, 2, 2}) + utf16(QStringLiteral("Z")) + kEntry,
+                    3,
+                    {kEmpty}},
         RestoreCase{"oversized_length_takes_what_remains",
-                    ints({0, 1, 2, 0x40000000, 1, 1}) + utf16(QStringLiteral("abc"), false), 2,
+                    ints({0, 1, 2, 0x40000000, 1, 1}) + utf16(QStringLiteral("abc"), false),
+                    2,
                     {{QStringLiteral("abc"), QString(), QString()}}},
-        RestoreCase{"text_without_zero_is_kept_whole", ints({0, 1, 1, 2, 1, 1}) + utf16(QStringLiteral("xy"), false) + utf16(QString()) + utf16(QString()), 1,
+        RestoreCase{"text_without_zero_is_kept_whole",
+                    ints({0, 1, 1, 2, 1, 1}) + utf16(QStringLiteral("xy"), false) + utf16(QString()) +
+                        utf16(QString()),
+                    1,
                     {{QStringLiteral("xy"), QString(), QString()}}},
         RestoreCase{"lengths_cut_short", ints({0, 1, 1, 3}) + QByteArray(1, '\0'), 1, {kEmpty}},
-        RestoreCase{"odd_byte_at_the_end", ints({0, 1, 1, 2, 1, 1}) + QByteArray("a\0b", 3), 1, {{QStringLiteral("a"), QString(), QString()}}}),
+        RestoreCase{"odd_byte_at_the_end",
+                    ints({0, 1, 1, 2, 1, 1}) + QByteArray("a\0b", 3),
+                    1,
+                    {{QStringLiteral("a"), QString(), QString()}}}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
-TEST(RuleIdNotice, IsTheIdAndSixteenZeroBytes)
-{
+TEST(RuleIdNotice, IsTheIdAndSixteenZeroBytes) {
     const QByteArray bytes = ST_RULE_ID_NOTICE{-77}.toBytes();
     ASSERT_EQ(bytes.size(), ST_RULE_ID_NOTICE::kSize);
     EXPECT_EQ(bytes.left(4), ints({-77}));

@@ -1,26 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "common/control/ControlProtocol.h"
-#include "common/control/ProgramControl.h"
-#include "platform/win/Process.h"
-#include "platform/win/Window.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <csignal>
 #include <mutex>
 #include <thread>
+
+#include "common/control/ControlProtocol.h"
+#include "common/control/ProgramControl.h"
+#include "platform/win/Process.h"
+#include "platform/win/Window.h"
 
 using namespace platform::win;
 
 namespace {
 
-void spinUntil(const std::function<bool()>& done)
-{
+void spinUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 1000 && !done(); ++i) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
@@ -31,11 +29,13 @@ void spinUntil(const std::function<bool()>& done)
 // A program folder of the test's own, holding copies of test programs under suite names.
 class ProgramFolder {
 public:
-    ProgramFolder() : m_old(qgetenv("TAVRIN_PROGRAM_DIR")) { qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(m_dir.path())); }
+    ProgramFolder() : m_old(qgetenv("TAVRIN_PROGRAM_DIR")) {
+        qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(m_dir.path()));
+    }
     ~ProgramFolder() { qputenv("TAVRIN_PROGRAM_DIR", m_old); }
-    void install(const QString& testProgram, const QString& asName)
-    {
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + testProgram, m_dir.filePath(asName)));
+    void install(const QString& testProgram, const QString& asName) {
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + testProgram,
+                                m_dir.filePath(asName)));
     }
     QString path() const { return m_dir.path(); }
 
@@ -53,16 +53,14 @@ struct Box {
 // Collects what the launchers show, in place of the GUI kit's message box.
 class BoxRecorder {
 public:
-    BoxRecorder()
-    {
+    BoxRecorder() {
         SetControlMessageBoxHook([this](HWND owner, const QString& text, const QString& caption) {
             std::lock_guard lock(m_mutex);
             m_boxes.push_back({owner, text, caption});
         });
     }
     ~BoxRecorder() { SetControlMessageBoxHook({}); }
-    std::vector<Box> boxes()
-    {
+    std::vector<Box> boxes() {
         std::lock_guard lock(m_mutex);
         return m_boxes;
     }
@@ -75,8 +73,7 @@ private:
 // A window of this thread recording the messages it gets.
 struct RecordingWindow {
     explicit RecordingWindow(const QString& caption, std::vector<std::pair<QString, UINT>>* log = nullptr)
-        : window(QStringLiteral("#32770"), caption)
-    {
+        : window(QStringLiteral("#32770"), caption) {
         window.setHandler([this, caption, log](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
             messages.push_back(msg);
             if (log != nullptr) log->push_back({caption, msg});
@@ -87,22 +84,19 @@ struct RecordingWindow {
     std::vector<UINT> messages;
 };
 
-void setPeerEnvironment(const QString& caption, const QString& mutex)
-{
+void setPeerEnvironment(const QString& caption, const QString& mutex) {
     qputenv("TAVRIN_CONTROL_PEER_CAPTION", caption.toUtf8());
     qputenv("TAVRIN_CONTROL_PEER_MUTEX", mutex.toUtf8());
 }
 
 }  // namespace
 
-TEST(ProgramControl, ProgramFolderIsTheExecutablesFolderWithASlash)
-{
+TEST(ProgramControl, ProgramFolderIsTheExecutablesFolderWithASlash) {
     ProgramFolder folder;
     EXPECT_EQ(GetProgramFolder(), folder.path() + QLatin1Char('/'));
 }
 
-TEST(ProgramControl, LaunchersShowTheQuotedNameAndSystemTextWhenTheStartFailsThenReport)
-{
+TEST(ProgramControl, LaunchersShowTheQuotedNameAndSystemTextWhenTheStartFailsThenReport) {
     ProgramFolder emptyFolder;
     BoxRecorder recorder;
     RecordingWindow dialog(QStringLiteral("Run Now"));
@@ -127,12 +121,12 @@ TEST(ProgramControl, LaunchersShowTheQuotedNameAndSystemTextWhenTheStartFailsThe
         ASSERT_EQ(boxes.size(), i + 1) << "the box comes before the completion message";
         EXPECT_EQ(boxes.back().owner, hwnd);
         EXPECT_EQ(boxes.back().caption, QStringLiteral("Tavrin for Attachment Management"));
-        EXPECT_EQ(boxes.back().text, QLatin1Char('"') + cases[i].fileName + QStringLiteral("\" The system cannot find the file specified."));
+        EXPECT_EQ(boxes.back().text, QLatin1Char('"') + cases[i].fileName +
+                                         QStringLiteral("\" The system cannot find the file specified."));
     }
 }
 
-TEST(ProgramControl, LauncherWaitsForTheProgramWithItsParameters)
-{
+TEST(ProgramControl, LauncherWaitsForTheProgramWithItsParameters) {
     ProgramFolder folder;
     folder.install(QStringLiteral("tavrin_win_peer"), QStringLiteral("TavrinCompactStorage.exe"));
     QTemporaryDir out;
@@ -150,14 +144,14 @@ TEST(ProgramControl, LauncherWaitsForTheProgramWithItsParameters)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the program ran to its end before the report";
     const QString line = QString::fromUtf8(written.readAll());
-    EXPECT_TRUE(line.endsWith(QStringLiteral("\" \"") + QString::number(page.window.handle()))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("\" \"") + QString::number(page.window.handle())))
+        << line.toStdString();
 
     const ST_LAUNCHER link = UpdateLinkLauncher(1311);
     EXPECT_EQ(link.parameters, QStringLiteral("Update Link\"1311"));
 }
 
-TEST(ProgramControl, RulesChangedGoesToTheMailWatcherFirstThenTheScheduler)
-{
+TEST(ProgramControl, RulesChangedGoesToTheMailWatcherFirstThenTheScheduler) {
     std::vector<std::pair<QString, UINT>> log;
     {
         RecordingWindow scheduler(CAPTION_SCHEDULER, &log);
@@ -178,8 +172,7 @@ TEST(ProgramControl, RulesChangedGoesToTheMailWatcherFirstThenTheScheduler)
     EXPECT_EQ(log[0].first, CAPTION_MAIL_WATCHER);
 }
 
-TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsWithoutAWindow)
-{
+TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsWithoutAWindow) {
     ProgramFolder folder;
     folder.install(QStringLiteral("tavrin_control_peer"), EXE_SCHEDULER);
     setPeerEnvironment(CAPTION_SCHEDULER, MUTEX_SCHEDULER);
@@ -214,7 +207,8 @@ TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsW
     EXPECT_EQ(reloads, 1);
 
     PostMessageW(scheduler, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 400 && IsWindow(scheduler); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && IsWindow(scheduler); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (IsWindow(scheduler)) ::kill(pid_t(pid), SIGKILL);
     EXPECT_FALSE(IsWindow(scheduler));
 }

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "common/control/ControlProtocol.h"
-#include "common/control/SingleInstanceGuard.h"
-
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <csignal>
 
-TEST(SingleInstanceGuard, SecondInstanceSeesTheMutexUntilTheFirstDies)
-{
+#include "common/control/ControlProtocol.h"
+#include "common/control/SingleInstanceGuard.h"
+
+TEST(SingleInstanceGuard, SecondInstanceSeesTheMutexUntilTheFirstDies) {
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVRIN_WIN_PEER"), QStringLiteral("mutex:") + MUTEX_RUN_NOW);
@@ -34,8 +32,7 @@ TEST(SingleInstanceGuard, SecondInstanceSeesTheMutexUntilTheFirstDies)
     EXPECT_EQ(after.errorCode(), platform::win::ERROR_SUCCESS);
 }
 
-TEST(SingleInstanceGuard, TheTwoVariableFormKeepsHandleAndCode)
-{
+TEST(SingleInstanceGuard, TheTwoVariableFormKeepsHandleAndCode) {
     platform::win::MutexHandle mutex;
     platform::win::DWORD code = 1;
     InitSingleInstanceMutex(MUTEX_ZIP_COMPRESSION, mutex, code);

@@ -1,14 +1,13 @@
 // Any text as a message's header block, sender address, display-To list, filter list or
 // folder path: the text rules stay within the text and never give more than it holds.
+#include <cstdint>
+#include <cstdlib>
+
 #include "common/engine/FilterText.h"
 #include "common/engine/FolderPathLevels.h"
 #include "common/engine/MessageHeaderText.h"
 
-#include <cstdint>
-#include <cstdlib>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     if (SenderAddressFromTransportHeaders(text).size() > text.size()) std::abort();
     if (SenderAddressFromMessageAddress(text).size() > text.size()) std::abort();

@@ -8,8 +8,7 @@
 
 #include "common/engine/LogFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/log.dat");
     const QByteArray before(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -23,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int appended = 0;
     {
         CLogFile log;
-        if (!log.Open(path, CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate)) return 0;
+        if (!log.Open(path, CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate))
+            return 0;
         appended = log.AppendRecord(record);
     }
     QFile file(path);

@@ -8,8 +8,7 @@
 namespace {
 
 std::shared_ptr<COutlookMailProcessData> Item(QString folder, QString original, QString renamed, QString cid,
-                                              QString zip, int zipped)
-{
+                                              QString zip, int zipped) {
     auto item = std::make_shared<COutlookMailProcessData>();
     item->targetFolder = folder;
     item->originalName = original;
@@ -20,8 +19,7 @@ std::shared_ptr<COutlookMailProcessData> Item(QString folder, QString original, 
     return item;
 }
 
-QString FileText(const QString& path)
-{
+QString FileText(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -31,15 +29,15 @@ QString FileText(const QString& path)
     return text;
 }
 
-TEST(AttachmentInfoText, FileFormOfAnUnzippedItemEndsWithAnEmptyIdAndParsesBack)
-{
+TEST(AttachmentInfoText, FileFormOfAnUnzippedItemEndsWithAnEmptyIdAndParsesBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.txt"));
     const auto owned = Item("/home/u/Saved", "Übersicht.pdf", "Übersicht 01.pdf", "", "", 0);
     const COutlookMailProcessData& item = *owned;
     ASSERT_EQ(WriteAttachmentInfoFile(path, item), 1);
     const QString text = FileText(path);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Attachment Save Target Folder Name : \r\n\t\t/home/u/Saved\r\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Attachment Save Target Folder Name : \r\n\t\t/home/u/Saved\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Attachment File Renamin in Target Folder : ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Attachment ID : \r\n\t\t")));
     EXPECT_EQ(WriteAttachmentInfoFile(path, item), 0) << "an existing file is never overwritten";
@@ -53,13 +51,13 @@ TEST(AttachmentInfoText, FileFormOfAnUnzippedItemEndsWithAnEmptyIdAndParsesBack)
     EXPECT_TRUE(back.zipName.isEmpty());
 }
 
-TEST(AttachmentInfoText, MemoryFormOfAZippedItemFindsTheZipName)
-{
+TEST(AttachmentInfoText, MemoryFormOfAZippedItemFindsTheZipName) {
     const auto owned = Item("/t", "a.doc", "a.doc", "", "box.zip", 1);
     const COutlookMailProcessData& item = *owned;
     QString text;
     BuildAttachmentInfoText(item, text);
-    EXPECT_TRUE(text.contains(QStringLiteral("Attachment ID :\r\n\r\nZip Name in Target Folder : \r\n\t\tbox.zip")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Attachment ID :\r\n\r\nZip Name in Target Folder : \r\n\t\tbox.zip")));
     COutlookMailProcessData back;
     ParseAttachmentInfoText(text, back);
     EXPECT_EQ(back.zipName, QStringLiteral("box.zip"));
@@ -67,10 +65,10 @@ TEST(AttachmentInfoText, MemoryFormOfAZippedItemFindsTheZipName)
     EXPECT_EQ(back.newName, QStringLiteral("a.doc"));
 }
 
-TEST(AttachmentInfoText, ParseTrimsAndDropsTabs)
-{
+TEST(AttachmentInfoText, ParseTrimsAndDropsTabs) {
     const QString text = QStringLiteral(
-        "Attachment Save Target Folder Name : \r\n\t\t  /t  \r\nAttachment File Actual Name : \r\n\t\ta\tb.pdf\r\n"
+        "Attachment Save Target Folder Name : \r\n\t\t  /t  \r\nAttachment File Actual Name : "
+        "\r\n\t\ta\tb.pdf\r\n"
         "Attachment File Renamin in Target Folder : \r\n\t\t n.pdf \r\nAttachment ID : \r\n\t\tcid\r\n"
         "Zip Name in Target Folder : \r\n\t\t z.zip ");
     COutlookMailProcessData back;
@@ -82,8 +80,7 @@ TEST(AttachmentInfoText, ParseTrimsAndDropsTabs)
     EXPECT_EQ(back.zipName, QStringLiteral("z.zip"));
 }
 
-TEST(AttachmentInfoText, OnlyDescriptionsThatReadBackAreReliedOn)
-{
+TEST(AttachmentInfoText, OnlyDescriptionsThatReadBackAreReliedOn) {
     struct Case {
         const char* name;
         std::shared_ptr<COutlookMailProcessData> item;

@@ -6,34 +6,32 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "testsupport/FakeDispatch.h"
 #include "common/engine/EngineVariant.h"
 #include "common/engine/LogFileName.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/win/BinaryRecord.h"
+#include "testsupport/FakeDispatch.h"
 
 namespace {
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
 }
 
 // An attachment whose save writes `content` to the path it is given, or raises.
-std::shared_ptr<fake::Object> attachment(const QByteArray& content, QStringList* savedTo = nullptr, bool fails = false)
-{
+std::shared_ptr<fake::Object> attachment(const QByteArray& content, QStringList* savedTo = nullptr,
+                                         bool fails = false) {
     auto object = fake::make();
     object->on(11, InvokeKind::Method, [content, savedTo, fails](const std::vector<Variant>& args) {
         const QString path = args.at(0).toString();
@@ -48,8 +46,7 @@ std::shared_ptr<fake::Object> attachment(const QByteArray& content, QStringList*
 }
 
 // Every file below the folder, as paths relative to it.
-QStringList filesBelow(const QString& folder)
-{
+QStringList filesBelow(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(QDir(folder).relativeFilePath(it.next()));
@@ -59,8 +56,7 @@ QStringList filesBelow(const QString& folder)
 
 class Saving : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_sandbox.isValid());
         m_target = m_sandbox.path() + QStringLiteral("/Target");
         m_rule.targetPage.targetFolder = m_target;
@@ -72,8 +68,7 @@ protected:
         m_context.receivedTime = platform::com::OleDateTime(2021, 3, 5, 14, 7, 9).value();
     }
 
-    std::unique_ptr<COutlookMailProcessData> item(const QString& fileName, std::int32_t size = 100)
-    {
+    std::unique_ptr<COutlookMailProcessData> item(const QString& fileName, std::int32_t size = 100) {
         auto data = std::make_unique<COutlookMailProcessData>();
         data->SetFileName(fileName);
         data->size = size;
@@ -86,13 +81,13 @@ protected:
     COutlookMailProcessor m_context;
 };
 
-TEST_F(Saving, WritesTheAttachmentUnderItsTemplateName)
-{
+TEST_F(Saving, WritesTheAttachmentUnderItsTemplateName) {
     m_rule.targetPage.createSubFolders = 1;
     m_rule.targetPage.subFolderVariables = {QStringLiteral("Message Folder"), QStringLiteral("Message Date")};
     m_rule.targetPage.dateFormat = QStringLiteral("yyyy-mm");
     m_rule.fileRenamingPage.renamingMode = 1;
-    m_rule.fileRenamingPage.nameVariables = {QStringLiteral("Message Subject Without RE or FW"), QStringLiteral("File Name")};
+    m_rule.fileRenamingPage.nameVariables = {QStringLiteral("Message Subject Without RE or FW"),
+                                             QStringLiteral("File Name")};
     auto data = item(QStringLiteral("invoice.pdf"));
     ASSERT_EQ(m_context.SaveAttachment(*data, fake::ref(attachment("PDF"))), 1);
     EXPECT_EQ(data->GetTargetFolder(), m_target + QStringLiteral("/Bills/2021-03"));
@@ -100,8 +95,7 @@ TEST_F(Saving, WritesTheAttachmentUnderItsTemplateName)
     EXPECT_EQ(readAll(data->GetTargetFolder() + QLatin1Char('/') + data->GetNewName()), QByteArray("PDF"));
 }
 
-TEST_F(Saving, MissingAttachmentOrFolderFails)
-{
+TEST_F(Saving, MissingAttachmentOrFolderFails) {
     auto data = item(QStringLiteral("a.pdf"));
     EXPECT_EQ(m_context.SaveAttachment(*data, fake::DispatchRef()), 0);
     EXPECT_EQ(data->GetTargetFolder(), QString());
@@ -115,16 +109,14 @@ TEST_F(Saving, MissingAttachmentOrFolderFails)
     EXPECT_EQ(noRule.SaveAttachment(*data, fake::ref(attachment("x"))), 0);
 }
 
-TEST_F(Saving, AFailingSaveKeepsTheNamesItHad)
-{
+TEST_F(Saving, AFailingSaveKeepsTheNamesItHad) {
     auto data = item(QStringLiteral("a.pdf"));
     EXPECT_EQ(m_context.SaveAttachment(*data, fake::ref(attachment("x", nullptr, true))), 0);
     EXPECT_EQ(data->GetTargetFolder(), m_target);
     EXPECT_EQ(data->GetNewName(), QStringLiteral("a.pdf"));
 }
 
-TEST_F(Saving, EachIfExistsMode)
-{
+TEST_F(Saving, EachIfExistsMode) {
     struct Case {
         std::int32_t mode;
         std::int32_t result;
@@ -152,29 +144,37 @@ TEST_F(Saving, EachIfExistsMode)
     }
 }
 
-TEST_F(Saving, TwoAttachmentsOfOneNameAreBothKept)
-{
+TEST_F(Saving, TwoAttachmentsOfOneNameAreBothKept) {
     m_rule.fileRenamingPage.counterFormat = QStringLiteral("_%03d");
     auto first = item(QStringLiteral("scan.jpg"));
     auto second = item(QStringLiteral("scan.jpg"));
     ASSERT_EQ(m_context.SaveAttachment(*first, fake::ref(attachment("one"))), 1);
     ASSERT_EQ(m_context.SaveAttachment(*second, fake::ref(attachment("two"))), 1);
     EXPECT_EQ(second->GetNewName(), QStringLiteral("scan_001.jpg"));
-    EXPECT_EQ(filesBelow(m_target), (QStringList{QStringLiteral("scan.jpg"), QStringLiteral("scan_001.jpg")}));
+    EXPECT_EQ(filesBelow(m_target),
+              (QStringList{QStringLiteral("scan.jpg"), QStringLiteral("scan_001.jpg")}));
 }
 
-TEST_F(Saving, HostileNamesNeverLeaveTheTargetFolder)
-{
+TEST_F(Saving, HostileNamesNeverLeaveTheTargetFolder) {
     m_rule.targetPage.subFolderVariables = {QStringLiteral("Message Subject")};
     m_rule.otherPage.fileNameToken = QStringLiteral("/../../tok");
     m_rule.otherPage.folderNameToken = QStringLiteral("../");
     const QString names[] = {
-        QStringLiteral("../x"), QStringLiteral("../../x.txt"), QStringLiteral("a.b/c"), QStringLiteral("../../../etc/passwd"), QStringLiteral(".."),
-        QStringLiteral("."), QStringLiteral("a\x01\x02\x1f.t\nxt"), QString(300, QLatin1Char('L')) + QStringLiteral(".pdf"),
-        QStringLiteral("x.") + QString(300, QLatin1Char('e')), QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c.txt"),
-        QStringLiteral("..\\..\\win.ini"), QStringLiteral("/abs/path.txt"),
+        QStringLiteral("../x"),
+        QStringLiteral("../../x.txt"),
+        QStringLiteral("a.b/c"),
+        QStringLiteral("../../../etc/passwd"),
+        QStringLiteral(".."),
+        QStringLiteral("."),
+        QStringLiteral("a\x01\x02\x1f.t\nxt"),
+        QString(300, QLatin1Char('L')) + QStringLiteral(".pdf"),
+        QStringLiteral("x.") + QString(300, QLatin1Char('e')),
+        QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c.txt"),
+        QStringLiteral("..\\..\\win.ini"),
+        QStringLiteral("/abs/path.txt"),
     };
-    const QString subjects[] = {QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("/etc"), QString(300, QLatin1Char('s'))};
+    const QString subjects[] = {QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("/etc"),
+                                QString(300, QLatin1Char('s'))};
     int saved = 0;
     for (const std::int32_t subFolders : {0, 1}) {
         m_rule.targetPage.createSubFolders = subFolders;
@@ -198,11 +198,11 @@ TEST_F(Saving, HostileNamesNeverLeaveTheTargetFolder)
     }
 }
 
-TEST_F(Saving, ExhaustedNumberingFailsTheSave)
-{
+TEST_F(Saving, ExhaustedNumberingFailsTheSave) {
     // A folder of 240 units and a name that fills the path: no numbered name fits.
     QString folder = m_sandbox.path();
-    while (folder.size() < 240) folder += QLatin1Char('/') + QString(std::min<qsizetype>(50, 239 - folder.size()), QLatin1Char('f'));
+    while (folder.size() < 240)
+        folder += QLatin1Char('/') + QString(std::min<qsizetype>(50, 239 - folder.size()), QLatin1Char('f'));
     ASSERT_EQ(folder.size(), 240);
     m_rule.targetPage.targetFolder = folder;
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -215,13 +215,11 @@ TEST_F(Saving, ExhaustedNumberingFailsTheSave)
 
 class RunLogWriting : public Saving {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Saving::SetUp();
         qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(m_sandbox.path()));
     }
-    QString logPath() const
-    {
+    QString logPath() const {
         return m_sandbox.path() + QStringLiteral("/Log/Run Now/") + CLogFileName::MakeDateFileName();
     }
 };
@@ -234,8 +232,7 @@ struct LoggedNames {
     QList<platform::win::SYSTEMTIME> times;
 };
 
-LoggedNames readLog(const QByteArray& bytes)
-{
+LoggedNames readLog(const QByteArray& bytes) {
     LoggedNames log;
     platform::win::BinaryReader reader(bytes);
     std::int32_t tagLength = 0;
@@ -261,14 +258,13 @@ LoggedNames readLog(const QByteArray& bytes)
     return log;
 }
 
-TEST_F(RunLogWriting, OnlyPassedAndFailedAttachmentsAreLogged)
-{
+TEST_F(RunLogWriting, OnlyPassedAndFailedAttachmentsAreLogged) {
     struct Row {
         const char* name;
         std::int32_t filterResult;
         std::int32_t saveResult;
     };
-    const Row rows[] = {{"failed1.pdf", 1, 0}, {"saved.pdf", 1, 1}, {"skipped.pdf", 1, 2},
+    const Row rows[] = {{"failed1.pdf", 1, 0},  {"saved.pdf", 1, 1},   {"skipped.pdf", 1, 2},
                         {"filtered.pdf", 0, 0}, {"failed2.pdf", 1, 0}, {"failed3.pdf", 1, 0}};
     ProcessDataList list;
     for (const Row& row : rows) {
@@ -282,7 +278,8 @@ TEST_F(RunLogWriting, OnlyPassedAndFailedAttachmentsAreLogged)
     LoggedNames log = readLog(readAll(logPath()));
     EXPECT_EQ(log.tag, QStringLiteral("ZovaZirIzi"));
     EXPECT_EQ(log.count, 3u);
-    EXPECT_EQ(log.names, (QStringList{QStringLiteral("failed1.pdf"), QStringLiteral("failed2.pdf"), QStringLiteral("failed3.pdf")}));
+    EXPECT_EQ(log.names, (QStringList{QStringLiteral("failed1.pdf"), QStringLiteral("failed2.pdf"),
+                                      QStringLiteral("failed3.pdf")}));
     ASSERT_EQ(log.times.size(), 3);
     EXPECT_EQ(log.times[0], log.times[2]);
 
@@ -297,14 +294,14 @@ TEST_F(RunLogWriting, OnlyPassedAndFailedAttachmentsAreLogged)
     EXPECT_EQ(log.names.last(), QStringLiteral("later.doc"));
 }
 
-TEST_F(RunLogWriting, EachProgramLogsIntoItsOwnFolder)
-{
+TEST_F(RunLogWriting, EachProgramLogsIntoItsOwnFolder) {
     SetEngineProgram(EngineProgram::MailWatcher);
     ProcessDataList list;
     list.push_back(item(QStringLiteral("a.pdf")));
     list.back()->filterResult = 1;
     m_context.WriteRunLog(list);
-    const QString path = m_sandbox.path() + QStringLiteral("/Log/Automatic Process/") + CLogFileName::MakeDateFileName();
+    const QString path =
+        m_sandbox.path() + QStringLiteral("/Log/Automatic Process/") + CLogFileName::MakeDateFileName();
     const LoggedNames log = readLog(readAll(path));
     EXPECT_EQ(log.tag, QStringLiteral("AutomaticProcess"));
     EXPECT_EQ(log.count, 1u);
@@ -312,27 +309,28 @@ TEST_F(RunLogWriting, EachProgramLogsIntoItsOwnFolder)
 }
 
 // Attachments of a real message in a mail store, reached late-bound as the engine reaches them.
-TEST_F(Saving, SavesTheAttachmentsOfAStoredMessage)
-{
+TEST_F(Saving, SavesTheAttachmentsOfAStoredMessage) {
     using namespace platform::mailstore::testing;
     static const char kPdf[] = "%PDF-1.4 binary \x00\x01\xff end";
     const QByteArray pdf(kPdf, sizeof kPdf - 1);
-    StoreFixture fixture({{.displayName = QStringLiteral("Personal Folders"),
-                           .folders = {{.path = QStringLiteral("Inbox"),
-                                        .messages = {{.subject = QStringLiteral("Report"),
-                                                      .attachments = {{.fileName = QStringLiteral("report.pdf"), .data = pdf},
-                                                                      {.fileName = QStringLiteral("../../evil.txt"),
-                                                                       .data = "evil"}}}}}}}});
+    StoreFixture fixture(
+        {{.displayName = QStringLiteral("Personal Folders"),
+          .folders = {{.path = QStringLiteral("Inbox"),
+                       .messages = {{.subject = QStringLiteral("Report"),
+                                     .attachments = {{.fileName = QStringLiteral("report.pdf"), .data = pdf},
+                                                     {.fileName = QStringLiteral("../../evil.txt"),
+                                                      .data = "evil"}}}}}}}});
     platform::com::DispatchRef session;
     ASSERT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session));
     session.call(4, InvokeKind::Method,
-                 {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::fromI4(0),
-                  Variant::fromI4(1)});
+                 {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(),
+                  Variant::fromI4(0), Variant::fromI4(1)});
     platform::com::Variant folder;
-    session.invoke(10, InvokeKind::Method,
-                   {Variant::fromString(fixture.folderEntryId(QStringLiteral("Personal Folders\\Inbox"))),
-                    Variant::fromString(fixture.storeEntryId(QStringLiteral("Personal Folders"))), Variant::fromI4(16)},
-                   folder);
+    session.invoke(
+        10, InvokeKind::Method,
+        {Variant::fromString(fixture.folderEntryId(QStringLiteral("Personal Folders\\Inbox"))),
+         Variant::fromString(fixture.storeEntryId(QStringLiteral("Personal Folders"))), Variant::fromI4(16)},
+        folder);
     platform::com::DispatchRef items;
     folder.toDispatch().getProperty(17, items);
     std::int32_t count = 0;
@@ -351,8 +349,10 @@ TEST_F(Saving, SavesTheAttachmentsOfAStoredMessage)
         ASSERT_EQ(m_context.SaveAttachment(*data, fetched.toDispatch()), 1) << index;
     }
     EXPECT_EQ(readAll(m_target + QStringLiteral("/report.pdf")), pdf);
-    EXPECT_EQ(filesBelow(m_target), (QStringList{QStringLiteral("....evil.txt"), QStringLiteral("report.pdf")}));
-    EXPECT_EQ(QDir(m_sandbox.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Target")});
+    EXPECT_EQ(filesBelow(m_target),
+              (QStringList{QStringLiteral("....evil.txt"), QStringLiteral("report.pdf")}));
+    EXPECT_EQ(QDir(m_sandbox.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Target")});
 }
 
 }  // namespace

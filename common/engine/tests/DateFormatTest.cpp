@@ -10,8 +10,7 @@ namespace {
 // Friday, 5 March 2021, 14:07:09.
 OleDateTime march5() { return OleDateTime(2021, 3, 5, 14, 7, 9); }
 
-TEST(DateFormat, PatternElementsAndLiteralText)
-{
+TEST(DateFormat, PatternElementsAndLiteralText) {
     struct Case {
         const char* pattern;
         const char* expected;
@@ -34,30 +33,31 @@ TEST(DateFormat, PatternElementsAndLiteralText)
         {"dd*mm?yyyy|<>", "05032021"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDateByPattern(QString::fromUtf8(c.pattern), march5()).toStdString(), c.expected) << c.pattern;
+        EXPECT_EQ(FormatDateByPattern(QString::fromUtf8(c.pattern), march5()).toStdString(), c.expected)
+            << c.pattern;
 }
 
-TEST(DateFormat, NamesAreEnglishForEveryMonthAndDay)
-{
-    const char* months[] = {"January", "February", "March", "April", "May", "June",
-                            "July", "August", "September", "October", "November", "December"};
+TEST(DateFormat, NamesAreEnglishForEveryMonthAndDay) {
+    const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                            "July",    "August",   "September", "October", "November", "December"};
     for (int month = 1; month <= 12; ++month)
-        EXPECT_EQ(FormatDateByPattern(QStringLiteral("BB"), OleDateTime(2021, month, 1)).toStdString(), months[month - 1]);
+        EXPECT_EQ(FormatDateByPattern(QStringLiteral("BB"), OleDateTime(2021, month, 1)).toStdString(),
+                  months[month - 1]);
     // 1 to 7 March 2021 run from Monday to Sunday.
     const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int day = 1; day <= 7; ++day)
-        EXPECT_EQ(FormatDateByPattern(QStringLiteral("aa"), OleDateTime(2021, 3, day)).toStdString(), days[day - 1]);
+        EXPECT_EQ(FormatDateByPattern(QStringLiteral("aa"), OleDateTime(2021, 3, day)).toStdString(),
+                  days[day - 1]);
 }
 
-TEST(DateFormat, NullAndInvalidDates)
-{
+TEST(DateFormat, NullAndInvalidDates) {
     EXPECT_EQ(FormatDateByPattern(QStringLiteral("dd/mm/yyyy"), OleDateTime::null()), QString());
-    EXPECT_EQ(FormatDateByPattern(QStringLiteral("dd/mm/yyyy"), OleDateTime::invalid()), QStringLiteral("Invalid DateTime"));
+    EXPECT_EQ(FormatDateByPattern(QStringLiteral("dd/mm/yyyy"), OleDateTime::invalid()),
+              QStringLiteral("Invalid DateTime"));
     EXPECT_EQ(FormatDateByPattern(QString(), OleDateTime(0.0)), QStringLiteral("30_12_1899"));
 }
 
-TEST(RenamingInstanceValues, EveryVariableReadsItsField)
-{
+TEST(RenamingInstanceValues, EveryVariableReadsItsField) {
     RenamingValues values;
     values.folderName = QStringLiteral("Projects");
     values.fileName = QStringLiteral("report.final.pdf");
@@ -89,8 +89,9 @@ TEST(RenamingInstanceValues, EveryVariableReadsItsField)
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TemplateValue(QString::fromUtf8(c.variable), values, QStringLiteral("yyyy-mm-dd")).toStdString(),
-                  c.expected)
+        EXPECT_EQ(
+            TemplateValue(QString::fromUtf8(c.variable), values, QStringLiteral("yyyy-mm-dd")).toStdString(),
+            c.expected)
             << c.variable;
     }
     for (int v = 0; v <= int(RenamingInstance::MessageSubjectWithoutReFw); ++v) {
@@ -99,8 +100,7 @@ TEST(RenamingInstanceValues, EveryVariableReadsItsField)
     }
 }
 
-TEST(RenamingInstanceValues, FileNameWithoutUsableDotIsWhole)
-{
+TEST(RenamingInstanceValues, FileNameWithoutUsableDotIsWhole) {
     RenamingValues values;
     values.fileName = QStringLiteral(".profile");
     EXPECT_EQ(TemplateValue(QStringLiteral("File Name"), values, QString()), QStringLiteral(".profile"));

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(DirectoryManager, LevelsAreAskedForOutermostFirst)
-{
+TEST(DirectoryManager, LevelsAreAskedForOutermostFirst) {
     struct Case {
         const char* path;
         QStringList levels;
@@ -24,11 +23,11 @@ TEST(DirectoryManager, LevelsAreAskedForOutermostFirst)
         {"bare", {}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CDirectoryManager::LevelsOf(QString::fromUtf8(c.path)), c.levels) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(CDirectoryManager::LevelsOf(QString::fromUtf8(c.path)), c.levels) << c.path;
 }
 
-TEST(DirectoryManager, CreatesEveryMissingLevel)
-{
+TEST(DirectoryManager, CreatesEveryMissingLevel) {
     QTemporaryDir root;
     const QString path = root.path() + QStringLiteral("/a/b c/d");
     EXPECT_TRUE(CDirectoryManager().CreateDirectoryPath(path));
@@ -37,8 +36,7 @@ TEST(DirectoryManager, CreatesEveryMissingLevel)
     EXPECT_TRUE(CDirectoryManager().CreateDirectoryPath(path + QLatin1Char('/')));
 }
 
-TEST(DirectoryManager, RefusesBareNamesAndEmptyPaths)
-{
+TEST(DirectoryManager, RefusesBareNamesAndEmptyPaths) {
     QTemporaryDir root;
     QDir::setCurrent(root.path());
     EXPECT_FALSE(CDirectoryManager().CreateDirectoryPath(QStringLiteral("bare")));
@@ -46,8 +44,7 @@ TEST(DirectoryManager, RefusesBareNamesAndEmptyPaths)
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/bare")));
 }
 
-TEST(DirectoryManager, ReportsSuccessEvenWhenALevelCannotBeMade)
-{
+TEST(DirectoryManager, ReportsSuccessEvenWhenALevelCannotBeMade) {
     QTemporaryDir root;
     QFile blocker(root.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -2,13 +2,13 @@
 // that every message is examined and none is processed.
 #include <gtest/gtest.h>
 
-#include "testsupport/FakeDispatch.h"
 #include "common/control/HandOverFile.h"
 #include "common/engine/FolderRun.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/ui/Grid.h"
+#include "testsupport/FakeDispatch.h"
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
@@ -23,16 +23,18 @@ struct ScriptedFolder {
     std::shared_ptr<fake::Object> folder = fake::make();
     std::function<void(int)> onSave;
 
-    ScriptedFolder(int count, const std::vector<QString>& statuses = {}, const std::vector<int>& unread = {})
-    {
+    ScriptedFolder(int count, const std::vector<QString>& statuses = {},
+                   const std::vector<int>& unread = {}) {
         std::vector<fake::DispatchRef> refs;
         saves.assign(size_t(count), 0);
         for (int i = 0; i < count; ++i) {
             auto m = fake::make();
             const QString status = i < int(statuses.size()) ? statuses[size_t(i)] : QString();
-            m->on(2, InvokeKind::Method, [](const std::vector<Variant>&) { return Variant::fromI4(0x80010000); });
-            m->on(3, InvokeKind::PropertyGet,
-                  [status](const std::vector<Variant>&) { return status.isEmpty() ? Variant() : Variant::fromString(status); });
+            m->on(2, InvokeKind::Method,
+                  [](const std::vector<Variant>&) { return Variant::fromI4(0x80010000); });
+            m->on(3, InvokeKind::PropertyGet, [status](const std::vector<Variant>&) {
+                return status.isEmpty() ? Variant() : Variant::fromString(status);
+            });
             if (i < int(unread.size()) && unread[size_t(i)] >= 0)
                 m->get(65, Variant::fromBool(unread[size_t(i)] == 1));
             else if (i < int(unread.size()))
@@ -49,10 +51,7 @@ struct ScriptedFolder {
         folder->getText(0x60040001, QStringLiteral("\\\\Personal Folders\\Inbox"));
         folder->get(17, Variant::fromDispatch(fake::ref(fake::collection(refs, 1, 9))));
     }
-    int gateReads(int i) const
-    {
-        return messages[size_t(i)]->callCount(73, InvokeKind::PropertyGet);
-    }
+    int gateReads(int i) const { return messages[size_t(i)]->callCount(73, InvokeKind::PropertyGet); }
 };
 
 struct FolderRunFixture {
@@ -65,8 +64,7 @@ struct FolderRunFixture {
     CBCGPGridRow* row = nullptr;
     std::vector<int> progress;
 
-    FolderRunFixture()
-    {
+    FolderRunFixture() {
         processor.rule = &rule;
         processor.runContext->runOptions = &options;
         options.ignoreProcessed = 0;
@@ -81,8 +79,7 @@ struct FolderRunFixture {
     }
     QString text(int cell) const { return row->GetItem(cell)->GetValue().toString(); }
     int value(int cell) const { return row->GetItem(cell)->GetValue().toI4(); }
-    void watchProgress(ScriptedFolder& f)
-    {
+    void watchProgress(ScriptedFolder& f) {
         f.onSave = [this](int) {
             const int p = value(3);
             if (progress.empty() || progress.back() != p) progress.push_back(p);
@@ -90,8 +87,7 @@ struct FolderRunFixture {
     }
 };
 
-TEST(FolderRun, ProgressClimbsInStepsAndEndsAtAHundred)
-{
+TEST(FolderRun, ProgressClimbsInStepsAndEndsAtAHundred) {
     struct Case {
         int count;
         std::vector<int> seen;
@@ -103,14 +99,14 @@ TEST(FolderRun, ProgressClimbsInStepsAndEndsAtAHundred)
         COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
         EXPECT_EQ(run.progress, c.seen) << c.count;
         EXPECT_EQ(run.value(3), 100);
-        EXPECT_EQ(run.text(2), QString::number(c.count) + " of " + QString::number(c.count) + " Message Process");
+        EXPECT_EQ(run.text(2),
+                  QString::number(c.count) + " of " + QString::number(c.count) + " Message Process");
         EXPECT_EQ(run.value(4), 0);
         EXPECT_EQ(run.session.currentFolderPath, QStringLiteral("Personal Folders\\Inbox"));
     }
 }
 
-TEST(FolderRun, AnEmptyFolderShowsNoneFoundAndAHundred)
-{
+TEST(FolderRun, AnEmptyFolderShowsNoneFoundAndAHundred) {
     FolderRunFixture run;
     ScriptedFolder folder(0);
     COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
@@ -118,8 +114,7 @@ TEST(FolderRun, AnEmptyFolderShowsNoneFoundAndAHundred)
     EXPECT_EQ(run.value(3), 100);
 }
 
-TEST(FolderRun, AbortStopsBetweenMessagesAndStillSavesTheRefusedOne)
-{
+TEST(FolderRun, AbortStopsBetweenMessagesAndStillSavesTheRefusedOne) {
     FolderRunFixture run;
     ScriptedFolder folder(10);
     folder.onSave = [&](int i) {
@@ -133,8 +128,7 @@ TEST(FolderRun, AbortStopsBetweenMessagesAndStillSavesTheRefusedOne)
     EXPECT_LT(run.value(3), 100);
 }
 
-TEST(FolderRun, GateFollowsMarkersAndMessageScope)
-{
+TEST(FolderRun, GateFollowsMarkersAndMessageScope) {
     struct Case {
         const char* name;
         int scope;
@@ -162,30 +156,33 @@ TEST(FolderRun, GateFollowsMarkersAndMessageScope)
         run.options.skipRollback = c.skipRollback;
         ScriptedFolder folder(1, {c.status}, {c.unread});
         std::int32_t result = 5;
-        EXPECT_TRUE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result))
+        EXPECT_TRUE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]),
+                                                                  result))
             << c.name;
         EXPECT_EQ(result, 0) << c.name;
         EXPECT_EQ(folder.gateReads(0), c.examined ? 1 : 0) << c.name;
     }
 }
 
-TEST(FolderRun, GateStopsWithoutContextOrOptions)
-{
+TEST(FolderRun, GateStopsWithoutContextOrOptions) {
     FolderRunFixture run;
     ScriptedFolder folder(1);
     std::int32_t result = 5;
     run.processor.runContext->runOptions = nullptr;
-    EXPECT_FALSE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
+    EXPECT_FALSE(
+        COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
     EXPECT_TRUE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::DispatchRef(), result));
     EXPECT_EQ(result, 5) << "an empty message leaves the result alone";
     run.session.processor = nullptr;
-    EXPECT_FALSE(COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
+    EXPECT_FALSE(
+        COrbanelOutlookFile::ProcessMessageIfEligible(&run.session, fake::ref(folder.messages[0]), result));
 }
 
-TEST(FolderRun, PathHelpers)
-{
-    EXPECT_EQ(GetStorePartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")), QStringLiteral("Personal Folders"));
-    EXPECT_EQ(GetFolderPartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")), QStringLiteral("Inbox\\A\\"));
+TEST(FolderRun, PathHelpers) {
+    EXPECT_EQ(GetStorePartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")),
+              QStringLiteral("Personal Folders"));
+    EXPECT_EQ(GetFolderPartOfPath(QStringLiteral("Personal Folders\\Inbox\\A")),
+              QStringLiteral("Inbox\\A\\"));
     EXPECT_EQ(GetFolderPartOfPath(QStringLiteral("Store\\I")), QStringLiteral("I"));
     EXPECT_EQ(GetStorePartOfPath(QStringLiteral("\\Inbox")), QStringLiteral("\\Inbox"));
     COrbanelOutlookFile session;

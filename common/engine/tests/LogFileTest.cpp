@@ -24,11 +24,11 @@ struct ParsedLog {
 };
 
 // Reads a log file the way the viewer does, strictly by the byte layout.
-ParsedLog parse(const QByteArray& bytes)
-{
+ParsedLog parse(const QByteArray& bytes) {
     ParsedLog log;
     BinaryReader reader(bytes);
-    if (!reader.readI32(log.tagLength) || !reader.readU32(log.count) || !reader.readString(log.tagLength, log.tag))
+    if (!reader.readI32(log.tagLength) || !reader.readU32(log.count) ||
+        !reader.readString(log.tagLength, log.tag))
         return log;
     for (std::uint32_t i = 0; i < log.count; ++i) {
         STR_ATTACHMENT_PROCES_FAILED_DATA r;
@@ -38,8 +38,8 @@ ParsedLog parse(const QByteArray& bytes)
         reader.readSystemTime(r.time);
         reader.readI32(lengths[6]);
         reader.readI32(lengths[7]);
-        QString* texts[] = {&r.ruleName, &r.folderPath, &r.subject, &r.targetFolder,
-                            &r.originalName, &r.newName, &r.zipName, &r.spare};
+        QString* texts[] = {&r.ruleName,     &r.folderPath, &r.subject, &r.targetFolder,
+                            &r.originalName, &r.newName,    &r.zipName, &r.spare};
         for (int k = 0; k < 8; ++k) {
             if (!reader.readString(lengths[k], *texts[k])) return log;
         }
@@ -49,21 +49,18 @@ ParsedLog parse(const QByteArray& bytes)
     return log;
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-STR_ATTACHMENT_PROCES_FAILED_DATA record(const QString& name, std::uint8_t zipped = 0)
-{
+STR_ATTACHMENT_PROCES_FAILED_DATA record(const QString& name, std::uint8_t zipped = 0) {
     STR_ATTACHMENT_PROCES_FAILED_DATA r;
     r.zipped = zipped;
     r.ruleName = QStringLiteral("Invoices");
@@ -77,10 +74,10 @@ STR_ATTACHMENT_PROCES_FAILED_DATA record(const QString& name, std::uint8_t zippe
     return r;
 }
 
-int append(const QString& path, const std::vector<STR_ATTACHMENT_PROCES_FAILED_DATA>& records)
-{
+int append(const QString& path, const std::vector<STR_ATTACHMENT_PROCES_FAILED_DATA>& records) {
     CLogFile file;
-    if (!file.Open(path, CLogFile::typeBinary | CLogFile::modeNoTruncate | CLogFile::modeCreate | CLogFile::modeReadWrite))
+    if (!file.Open(path, CLogFile::typeBinary | CLogFile::modeNoTruncate | CLogFile::modeCreate |
+                             CLogFile::modeReadWrite))
         return -1;
     int appended = 0;
     for (const auto& r : records) appended += file.AppendRecord(r);
@@ -93,8 +90,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST(LogFileName, DayFileNames)
-{
+TEST(LogFileName, DayFileNames) {
     struct Case {
         QDate date;
         const char* name;
@@ -108,8 +104,7 @@ TEST(LogFileName, DayFileNames)
     for (const Case& c : cases) EXPECT_EQ(CLogFileName::MakeDateFileName(c.date).toStdString(), c.name);
 }
 
-TEST(LogFileName, FolderIsMadeAndThePathKept)
-{
+TEST(LogFileName, FolderIsMadeAndThePathKept) {
     QTemporaryDir dir;
     CLogFileName name;
     const QString folder = dir.path() + QStringLiteral("/Log/Run Now");
@@ -120,8 +115,7 @@ TEST(LogFileName, FolderIsMadeAndThePathKept)
     EXPECT_EQ(CLogFileName().GetLogFilePath(QStringLiteral("bare")), QString());
 }
 
-TEST(LogFileName, LogFolderIsTheProgramsOwnBelowTheProgramFolder)
-{
+TEST(LogFileName, LogFolderIsTheProgramsOwnBelowTheProgramFolder) {
     QTemporaryDir programFolder;
     qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(programFolder.path()));
     SetEngineProgram(EngineProgram::Scheduler);
@@ -130,8 +124,7 @@ TEST(LogFileName, LogFolderIsTheProgramsOwnBelowTheProgramFolder)
     EXPECT_EQ(CLogFileName::GetLogFolder(), programFolder.path() + QStringLiteral("/Log/Automatic Process"));
 }
 
-TEST_F(RunLog, RecordsAccumulateAcrossAppendsAndReadBack)
-{
+TEST_F(RunLog, RecordsAccumulateAcrossAppendsAndReadBack) {
     EXPECT_EQ(append(path(), {record(QStringLiteral("a.pdf"))}), 1);
     ParsedLog log = parse(readAll(path()));
     EXPECT_EQ(log.tagLength, 11);
@@ -166,8 +159,7 @@ TEST_F(RunLog, RecordsAccumulateAcrossAppendsAndReadBack)
     EXPECT_EQ(log.records[1].newName, QStringLiteral("b.pdf-new"));
 }
 
-TEST_F(RunLog, RecordHeadIsFiftyThreeBytes)
-{
+TEST_F(RunLog, RecordHeadIsFiftyThreeBytes) {
     STR_ATTACHMENT_PROCES_FAILED_DATA empty;
     const QByteArray bytes = empty.Serialize();
     EXPECT_EQ(bytes.size(), 53 + 8 * 2);
@@ -184,8 +176,7 @@ TEST_F(RunLog, RecordHeadIsFiftyThreeBytes)
     }
 }
 
-TEST_F(RunLog, EachProgramWritesItsTag)
-{
+TEST_F(RunLog, EachProgramWritesItsTag) {
     struct Case {
         EngineProgram program;
         std::int32_t length;
@@ -207,8 +198,7 @@ TEST_F(RunLog, EachProgramWritesItsTag)
     }
 }
 
-TEST_F(RunLog, FilesOfAnotherProgramAreLeftAlone)
-{
+TEST_F(RunLog, FilesOfAnotherProgramAreLeftAlone) {
     SetEngineProgram(EngineProgram::Scheduler);
     ASSERT_EQ(append(path(), {record(QStringLiteral("x"))}), 1);
     const QByteArray scheduled = readAll(path());
@@ -223,8 +213,7 @@ TEST_F(RunLog, FilesOfAnotherProgramAreLeftAlone)
     EXPECT_EQ(readAll(path()), forged);
 }
 
-TEST_F(RunLog, FilesTooShortForTheirHeaderCountAsNew)
-{
+TEST_F(RunLog, FilesTooShortForTheirHeaderCountAsNew) {
     const QByteArray ownHeader = LogFileHeader(QStringLiteral("ZovaZirIzi"), 9);
     const QByteArray shortFiles[] = {QByteArray(1, 'x'), QByteArray(2, 'x'), QByteArray(7, 'x'),
                                      ownHeader.left(8), ownHeader.left(ownHeader.size() - 1)};
@@ -238,8 +227,7 @@ TEST_F(RunLog, FilesTooShortForTheirHeaderCountAsNew)
     }
 }
 
-TEST_F(RunLog, AFailedWriteLeavesTheFileAsItWas)
-{
+TEST_F(RunLog, AFailedWriteLeavesTheFileAsItWas) {
     ASSERT_EQ(append(path(), {record(QStringLiteral("a"))}), 1);
     const QByteArray before = readAll(path());
     CLogFile file;
@@ -250,8 +238,7 @@ TEST_F(RunLog, AFailedWriteLeavesTheFileAsItWas)
     EXPECT_EQ(CLogFile().AppendRecord(record(QStringLiteral("c"))), 0);  // never opened
 }
 
-TEST_F(RunLog, OpenKeepsOrRefusesThePath)
-{
+TEST_F(RunLog, OpenKeepsOrRefusesThePath) {
     CLogFile file;
     EXPECT_FALSE(file.Open(QString(), CLogFile::modeReadWrite | CLogFile::modeCreate));
     EXPECT_FALSE(file.Open(m_dir.path() + QStringLiteral("/missing.dat"), CLogFile::modeReadWrite));
@@ -262,16 +249,18 @@ TEST_F(RunLog, OpenKeepsOrRefusesThePath)
     EXPECT_EQ(file.GetPath(), path());
 }
 
-TEST_F(RunLog, TheFileIsHeldForOneWriterAtATime)
-{
+TEST_F(RunLog, TheFileIsHeldForOneWriterAtATime) {
     CLogFile first;
-    ASSERT_TRUE(first.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
+    ASSERT_TRUE(
+        first.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
     CLogFile second;
-    EXPECT_FALSE(second.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
+    EXPECT_FALSE(
+        second.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
     CLogFile reader;
     EXPECT_TRUE(reader.Open(path(), CLogFile::modeRead | CLogFile::shareDenyNone));
     first.Close();
-    EXPECT_TRUE(second.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
+    EXPECT_TRUE(
+        second.Open(path(), CLogFile::modeReadWrite | CLogFile::modeCreate | CLogFile::modeNoTruncate));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "testsupport/FakeDispatch.h"
 #include "common/engine/OutlookMailProcessor.h"
+#include "testsupport/FakeDispatch.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "testsupport/FakeDispatch.h"
 #include "common/engine/MessageMarkers.h"
+#include "testsupport/FakeDispatch.h"
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
@@ -19,8 +19,7 @@ struct FakeMessage {
     bool failTags = false;
     bool failReads = false;
 
-    FakeMessage()
-    {
+    FakeMessage() {
         object->on(2, InvokeKind::Method, [this](const std::vector<Variant>& args) {
             if (failTags) throw platform::com::ComError(platform::com::E_FAIL);
             const QString name = args.at(1).toString();
@@ -42,8 +41,7 @@ struct FakeMessage {
         });
     }
     fake::DispatchRef ref() const { return fake::ref(object); }
-    QString text(const QString& name) const
-    {
+    QString text(const QString& name) const {
         const std::int32_t tag = ids.at(name) | 0x0102 | 0x1F;
         auto it = fields.find(tag);
         return it == fields.end() ? QStringLiteral("<absent>") : it->second.toString();
@@ -51,8 +49,7 @@ struct FakeMessage {
 };
 
 std::unique_ptr<COutlookMailProcessData> Item(QString folder, QString original, QString renamed, QString cid,
-                                              QString zip, int zipped)
-{
+                                              QString zip, int zipped) {
     auto item = std::make_unique<COutlookMailProcessData>();
     item->targetFolder = folder;
     item->originalName = original;
@@ -63,8 +60,7 @@ std::unique_ptr<COutlookMailProcessData> Item(QString folder, QString original, 
     return item;
 }
 
-TEST(MessageMarkers, ProcStatusWritesSavesAndReadsBack)
-{
+TEST(MessageMarkers, ProcStatusWritesSavesAndReadsBack) {
     FakeMessage m;
     QString status = QStringLiteral("kept");
     ReadProcStatus(m.ref(), status);
@@ -84,18 +80,19 @@ TEST(MessageMarkers, ProcStatusWritesSavesAndReadsBack)
     EXPECT_EQ(m.saves, 1);
 }
 
-TEST(MessageMarkers, RecordsJoinAppendAndParseBack)
-{
+TEST(MessageMarkers, RecordsJoinAppendAndParseBack) {
     QString records;
     MakeRollBackRecord(records, *Item("/t", "a.pdf", "a 01.pdf", "", "", 0));
     MakeRollBackRecord(records, *Item("/t", "b.doc", "b.doc", "cid1", "box.zip", 1));
-    EXPECT_EQ(records, QStringLiteral("</t><a.pdf><a 01.pdf><><><No><orb></t><b.doc><b.doc><cid1><box.zip><Yes>"));
+    EXPECT_EQ(records,
+              QStringLiteral("</t><a.pdf><a 01.pdf><><><No><orb></t><b.doc><b.doc><cid1><box.zip><Yes>"));
 
     FakeMessage m;
     EXPECT_TRUE(AppendRollBackData(m.ref(), QStringLiteral("<1><2><3><4><5><No>")));
     EXPECT_TRUE(AppendRollBackData(m.ref(), records));
     EXPECT_EQ(m.saves, 0) << "appending does not save";
-    EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")), QStringLiteral("<1><2><3><4><5><No><orb>") + records);
+    EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")),
+              QStringLiteral("<1><2><3><4><5><No><orb>") + records);
 
     ProcessDataList list;
     ReadRollBackData(m.ref(), list);
@@ -106,11 +103,11 @@ TEST(MessageMarkers, RecordsJoinAppendAndParseBack)
     EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")), QString()) << "reading clears the property";
 
     WriteRollBackData(list, m.ref());
-    EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")), QStringLiteral("<1><2><3><4><5><No><orb>") + records);
+    EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")),
+              QStringLiteral("<1><2><3><4><5><No><orb>") + records);
 }
 
-TEST(MessageMarkers, AppendNeverOverwritesRecordsItCouldNotRead)
-{
+TEST(MessageMarkers, AppendNeverOverwritesRecordsItCouldNotRead) {
     FakeMessage m;
     ASSERT_TRUE(AppendRollBackData(m.ref(), QStringLiteral("<a><b><c><d><e><No>")));
     m.failReads = true;
@@ -119,15 +116,18 @@ TEST(MessageMarkers, AppendNeverOverwritesRecordsItCouldNotRead)
     EXPECT_EQ(m.text(QStringLiteral("WOLPRollBackData")), QStringLiteral("<a><b><c><d><e><No>"));
 }
 
-TEST(MessageMarkers, ParseRollBackRecordTable)
-{
+TEST(MessageMarkers, ParseRollBackRecordTable) {
     struct Case {
         const char* record;
         size_t items;
         int zipped;
     } cases[] = {
-        {"<1><2><3><4><5><Yes>", 1, 1},   {"<1><2><3><4><5><yes>", 1, 0}, {"<1><2><3><4><5>", 0, 0},
-        {"<1><2><3><4><5><No><7>", 1, 0}, {"", 0, 0},                     {"garbage>", 0, 0},
+        {"<1><2><3><4><5><Yes>", 1, 1},
+        {"<1><2><3><4><5><yes>", 1, 0},
+        {"<1><2><3><4><5>", 0, 0},
+        {"<1><2><3><4><5><No><7>", 1, 0},
+        {"", 0, 0},
+        {"garbage>", 0, 0},
     };
     for (const Case& c : cases) {
         ProcessDataList list;
@@ -144,8 +144,7 @@ TEST(MessageMarkers, ParseRollBackRecordTable)
     EXPECT_EQ(list.size(), 1u) << "a trailing separator adds nothing";
 }
 
-TEST(MessageMarkers, OnlyRecordsThatReadBackAreReliedOn)
-{
+TEST(MessageMarkers, OnlyRecordsThatReadBackAreReliedOn) {
     struct Case {
         const char* name;
         QString value;

@@ -12,8 +12,7 @@ struct TextCase {
 
 QString u(const char16_t* s) { return QString::fromUtf16(s); }
 
-TEST(NameCleaning, RemoveReservedCharsTakesEveryReservedCharacterAndTrims)
-{
+TEST(NameCleaning, RemoveReservedCharsTakesEveryReservedCharacterAndTrims) {
     const TextCase cases[] = {
         {u"each reserved character", u(u"a\r\tb\n/c*?d<e>|f:g\\h\"i"), u(u"abcdefghi")},
         {u"blanks at both ends", u(u"  report  "), u(u"report")},
@@ -29,22 +28,28 @@ TEST(NameCleaning, RemoveReservedCharsTakesEveryReservedCharacterAndTrims)
     }
 }
 
-TEST(NameCleaning, RemoveInvalidFileNameCharsKeepsOnly32To127)
-{
+TEST(NameCleaning, RemoveInvalidFileNameCharsKeepsOnly32To127) {
     const TextCase cases[] = {
         {u"plain ASCII", u(u"Report 2021.pdf"), u(u"Report 2021.pdf")},
         {u"accented letters", u(u"Résumé.doc"), u(u"Rsum.doc")},
-        {u"controls and DEL", u(u"a\x01\x1f\x7f" "b"), u(u"a\x7f" "b")},
-        {u"Latin-1 upper half", u(u"\u00a0\u00ff" "x"), u(u"x")},
+        {u"controls and DEL",
+         u(u"a\x01\x1f\x7f"
+           "b"),
+         u(u"a\x7f"
+           "b")},
+        {u"Latin-1 upper half",
+         u(u"\u00a0\u00ff"
+           "x"),
+         u(u"x")},
         {u"above 255 and surrogates", u(u"\u65e5\U0001F600z"), u(u"z")},
         {u"all removed", u(u"\u00e9\u00e8"), QString()},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(RemoveInvalidFileNameChars(c.input), c.expected) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(RemoveInvalidFileNameChars(c.input), c.expected)
+            << QString::fromUtf16(c.name).toStdString();
 }
 
-TEST(NameCleaning, StripReFwPrefixRemovesOnePrefixAndTheCharacterAfterIt)
-{
+TEST(NameCleaning, StripReFwPrefixRemovesOnePrefixAndTheCharacterAfterIt) {
     const TextCase cases[] = {
         {u"RE with blank", u(u"RE: Invoice"), u(u"Invoice")},
         {u"mixed case Re", u(u"Re: Invoice"), u(u"Invoice")},
@@ -60,15 +65,17 @@ TEST(NameCleaning, StripReFwPrefixRemovesOnePrefixAndTheCharacterAfterIt)
         EXPECT_EQ(StripReFwPrefix(c.input), c.expected) << QString::fromUtf16(c.name).toStdString();
 }
 
-TEST(NameCleaning, SubFolderLevelsLoseTrailingDotsAndNeverNameAParent)
-{
+TEST(NameCleaning, SubFolderLevelsLoseTrailingDotsAndNeverNameAParent) {
     const TextCase cases[] = {
         {u"colon and slash", u(u"Smith: J/K"), u(u"Smith JK")},
         {u"trailing dots and blanks", u(u"Ltd. . ."), u(u"Ltd")},
         {u"parent", u(u".."), u(u"{_}")},
         {u"self", u(u"."), u(u"{_}")},
         {u"traversal", u(u"../../etc"), u(u"....etc")},
-        {u"controls", u(u"a\x01\x02" "b"), u(u"ab")},
+        {u"controls",
+         u(u"a\x01\x02"
+           "b"),
+         u(u"ab")},
         {u"only question marks", u(u"???"), u(u"{_}")},
         {u"empty", QString(), u(u"{_}")},
         {u"leading dots stay", u(u".hidden"), u(u".hidden")},
@@ -77,8 +84,7 @@ TEST(NameCleaning, SubFolderLevelsLoseTrailingDotsAndNeverNameAParent)
         EXPECT_EQ(CleanSubFolderLevel(c.input), c.expected) << QString::fromUtf16(c.name).toStdString();
 }
 
-TEST(NameCleaning, FileNamePartsKeepTrailingDots)
-{
+TEST(NameCleaning, FileNamePartsKeepTrailingDots) {
     const TextCase cases[] = {
         {u"trailing dots stay", u(u"Ltd..."), u(u"Ltd...")},
         {u"reserved removed", u(u"a/b\\c"), u(u"abc")},
@@ -89,8 +95,7 @@ TEST(NameCleaning, FileNamePartsKeepTrailingDots)
         EXPECT_EQ(CleanFileNamePart(c.input), c.expected) << QString::fromUtf16(c.name).toStdString();
 }
 
-TEST(NameCleaning, SplitAtLastDotNeedsTheDotAfterTheFirstCharacter)
-{
+TEST(NameCleaning, SplitAtLastDotNeedsTheDotAfterTheFirstCharacter) {
     struct Case {
         QString name, base, extension;
     };
@@ -109,8 +114,7 @@ TEST(NameCleaning, SplitAtLastDotNeedsTheDotAfterTheFirstCharacter)
     }
 }
 
-TEST(NameCleaning, LeftUnitsNeverSplitsASurrogatePair)
-{
+TEST(NameCleaning, LeftUnitsNeverSplitsASurrogatePair) {
     const QString text = u(u"ab\U0001F600cd");
     EXPECT_EQ(LeftUnits(text, 2), u(u"ab"));
     EXPECT_EQ(LeftUnits(text, 3), u(u"ab"));

@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
-#include "testsupport/FakeDispatch.h"
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
+#include "testsupport/FakeDispatch.h"
 
 using platform::com::ComError;
 using platform::com::InvokeKind;
@@ -38,14 +38,14 @@ public:
     int removeCalls = 0;
     int saves = 0;
 
-    ScriptedMessage()
-    {
+    ScriptedMessage() {
         message->on(73, InvokeKind::PropertyGet, [this](const std::vector<Variant>&) {
             return Variant::fromDispatch(fake::ref(collection));
         });
         message->on(2, InvokeKind::Method, [this](const std::vector<Variant>& args) {
             fail("tag");
-            return Variant::fromI4(args.at(1).toString() == QLatin1String("WOLPProcStatus") ? 0x80010000 : 0x80020000);
+            return Variant::fromI4(args.at(1).toString() == QLatin1String("WOLPProcStatus") ? 0x80010000
+                                                                                            : 0x80020000);
         });
         message->on(3, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
             auto it = fields.find(args.at(0).toI4());
@@ -93,20 +93,17 @@ public:
     }
 
     fake::DispatchRef ref() const { return fake::ref(message); }
-    QString status() const
-    {
+    QString status() const {
         auto it = savedFields.find(0x8001001F);
         return it == savedFields.end() ? QString() : it->second;
     }
-    QString rollBack() const
-    {
+    QString rollBack() const {
         auto it = savedFields.find(0x8002001F);
         return it == savedFields.end() ? QString() : it->second;
     }
 
 private:
-    void fail(const char* what) const
-    {
+    void fail(const char* what) const {
         if (failing.count(what)) throw ComError(platform::com::E_FAIL, QString::fromLatin1(what));
     }
     std::shared_ptr<fake::Object> message = fake::make();
@@ -122,8 +119,7 @@ struct Fixture {
     COutlookMailProcessor processor;
 
     // Three saved attachments a.pdf, b.pdf, c.pdf whose copies exist on disk.
-    explicit Fixture(Leave leave, std::vector<int> saveResults = {1, 1, 1})
-    {
+    explicit Fixture(Leave leave, std::vector<int> saveResults = {1, 1, 1}) {
         const char* names[] = {"a.pdf", "b.pdf", "c.pdf"};
         for (int i = 0; i < 3; ++i) {
             const QString name = QString::fromLatin1(names[i]);
@@ -147,11 +143,11 @@ struct Fixture {
     // Every original attachment is still in the saved message, or referenced there.
     // With `strict`, no replacement stays beside its attachment either (only a failing removal
     // can leave one, when it cannot take the replacement back).
-    void ExpectNothingLost(bool strict = true) const
-    {
+    void ExpectNothingLost(bool strict = true) const {
         ProcessDataList records;
         QString text = m.rollBack();
-        for (const QString& piece : text.split(kRollBackSeparator, Qt::SkipEmptyParts)) ParseRollBackRecord(piece, records);
+        for (const QString& piece : text.split(kRollBackSeparator, Qt::SkipEmptyParts))
+            ParseRollBackRecord(piece, records);
         int descriptions = 0;
         for (const Attachment& a : m.saved)
             if (a.fileName == kAttachmentInfoFileName) ++descriptions;
@@ -175,8 +171,7 @@ struct Fixture {
     }
 };
 
-TEST(PostActions, EveryLeaveModeReplacesAllAndMarksProcessed)
-{
+TEST(PostActions, EveryLeaveModeReplacesAllAndMarksProcessed) {
     for (Leave leave : {Leave::Nothing, Leave::Link, Leave::Description}) {
         Fixture f(leave);
         EXPECT_EQ(f.processor.ApplyPostActions(f.m.ref(), f.list), 1);
@@ -193,14 +188,16 @@ TEST(PostActions, EveryLeaveModeReplacesAllAndMarksProcessed)
     }
 }
 
-TEST(PostActions, InjectedFailuresLoseNothingAndLeaveTheMessageUnmarked)
-{
+TEST(PostActions, InjectedFailuresLoseNothingAndLeaveTheMessageUnmarked) {
     struct Case {
         const char* name;
         const char* failing;
         int failRemoveAt;
-    } cases[] = {{"add", "add", 0},      {"remove", "remove", 0}, {"secondRemove", "", 2},
-                 {"tag", "tag", 0},      {"count", "count", 0}};
+    } cases[] = {{"add", "add", 0},
+                 {"remove", "remove", 0},
+                 {"secondRemove", "", 2},
+                 {"tag", "tag", 0},
+                 {"count", "count", 0}};
     for (const Case& c : cases) {
         for (Leave leave : {Leave::Nothing, Leave::Link, Leave::Description}) {
             Fixture f(leave);
@@ -217,8 +214,7 @@ TEST(PostActions, InjectedFailuresLoseNothingAndLeaveTheMessageUnmarked)
     }
 }
 
-TEST(PostActions, AMissingSavedCopyKeepsItsAttachment)
-{
+TEST(PostActions, AMissingSavedCopyKeepsItsAttachment) {
     Fixture f(Leave::Link);
     QFile::remove(f.list[1]->targetFolder + "/b.pdf");
     f.processor.ApplyPostActions(f.m.ref(), f.list);
@@ -229,8 +225,7 @@ TEST(PostActions, AMissingSavedCopyKeepsItsAttachment)
     f.ExpectNothingLost();
 }
 
-TEST(PostActions, OnlyQualifyingItemsAreRemovedAtShiftedPositions)
-{
+TEST(PostActions, OnlyQualifyingItemsAreRemovedAtShiftedPositions) {
     Fixture f(Leave::Nothing, {1, 2, 1});
     f.processor.ApplyPostActions(f.m.ref(), f.list);
     ASSERT_EQ(f.m.saved.size(), 1u);
@@ -239,8 +234,7 @@ TEST(PostActions, OnlyQualifyingItemsAreRemovedAtShiftedPositions)
     EXPECT_EQ(f.m.rollBack().count(QStringLiteral("<orb>")), 1);
 }
 
-TEST(PostActions, AnEmptyListTouchesNothing)
-{
+TEST(PostActions, AnEmptyListTouchesNothing) {
     ScriptedMessage m;
     ProcessDataList list;
     COutlookMailProcessor processor;
@@ -248,8 +242,7 @@ TEST(PostActions, AnEmptyListTouchesNothing)
     EXPECT_EQ(m.saves, 0);
 }
 
-TEST(PostActions, AttachmentsThatCannotBeRecordedStay)
-{
+TEST(PostActions, AttachmentsThatCannotBeRecordedStay) {
     Fixture f(Leave::Nothing);
     f.list[0]->newName = QStringLiteral("a<1>.pdf");
     QFile::copy(f.dir.filePath("a.pdf"), f.dir.filePath("a<1>.pdf"));

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "common/control/ControlProtocol.h"
 #include "common/control/HandOverFile.h"
@@ -30,8 +30,7 @@ const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
 const QString kArchive = QStringLiteral("Personal Folders\\Archive");
 const QString kPublic = QString::fromLatin1(PublicStrings);
 
-FixtureMessage Mail(const QString& subject, QList<FixtureAttachment> attachments, bool read = false)
-{
+FixtureMessage Mail(const QString& subject, QList<FixtureAttachment> attachments, bool read = false) {
     FixtureMessage m;
     m.subject = subject;
     m.attachments = std::move(attachments);
@@ -39,8 +38,7 @@ FixtureMessage Mail(const QString& subject, QList<FixtureAttachment> attachments
     return m;
 }
 
-FixtureAttachment File(const QString& name, const QByteArray& data = "contents")
-{
+FixtureAttachment File(const QString& name, const QByteArray& data = "contents") {
     FixtureAttachment a;
     a.fileName = name;
     a.data = data;
@@ -51,8 +49,7 @@ FixtureAttachment File(const QString& name, const QByteArray& data = "contents")
 struct RuleRun {
     explicit RuleRun(QList<FixtureMessage> messages)
         : fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = std::move(messages)},
-                           {.path = QStringLiteral("Archive")}}}})
-    {
+                           {.path = QStringLiteral("Archive")}}}}) {
         rule.generalPage.ruleName = QStringLiteral("Save all");
         rule.targetPage.targetFolder = target.path();
         rule.actionPage.flagColour = 8;
@@ -65,8 +62,7 @@ struct RuleRun {
     }
     ~RuleRun() { session.Logoff(); }
 
-    void run()
-    {
+    void run() {
         QString error;
         ASSERT_TRUE(session.Logon(error)) << error.toStdString();
         ASSERT_TRUE(session.OpenStore(fx.storeEntryId(kStore), kStore, QString()));
@@ -78,8 +74,7 @@ struct RuleRun {
         COrbanelOutlookFile::ProcessFolder(&session, folder, &details, nullptr);
     }
 
-    std::shared_ptr<platform::mailstore::Message> message(int i, const QString& folder = kInbox) const
-    {
+    std::shared_ptr<platform::mailstore::Message> message(int i, const QString& folder = kInbox) const {
         return fx.message(folder, i);
     }
     QString saved(const QString& name) const { return target.filePath(name); }
@@ -93,13 +88,11 @@ struct RuleRun {
     platform::ui::CBCGPGridCtrl details;
 };
 
-QString Status(const platform::mailstore::Message& m)
-{
+QString Status(const platform::mailstore::Message& m) {
     return m.namedProperty(kPublic, QStringLiteral("WOLPProcStatus")).value_or(QString());
 }
 
-TEST(RuleRun, SaveOnlyKeepsTheMessageAndMarksIt)
-{
+TEST(RuleRun, SaveOnlyKeepsTheMessageAndMarksIt) {
     RuleRun r({Mail("one", {File("a.pdf", "A"), File("b.txt", "B")})});
     r.run();
     auto m = r.message(0);
@@ -113,8 +106,7 @@ TEST(RuleRun, SaveOnlyKeepsTheMessageAndMarksIt)
     EXPECT_EQ(r.details.GetRow(0)->GetItem(3)->GetValue().toString(), QStringLiteral("one"));
 }
 
-TEST(RuleRun, RemoveLeavesARecordLinkOrDescriptionForEachAttachment)
-{
+TEST(RuleRun, RemoveLeavesARecordLinkOrDescriptionForEachAttachment) {
     enum Leave { Record, Link, Description };
     for (Leave leave : {Record, Link, Description}) {
         SCOPED_TRACE(int(leave));
@@ -125,7 +117,8 @@ TEST(RuleRun, RemoveLeavesARecordLinkOrDescriptionForEachAttachment)
         r.run();
         auto m = r.message(0);
         EXPECT_EQ(Status(*m), kProcessedFlagSuccess);
-        const QString records = m->namedProperty(kPublic, QStringLiteral("WOLPRollBackData")).value_or(QString());
+        const QString records =
+            m->namedProperty(kPublic, QStringLiteral("WOLPRollBackData")).value_or(QString());
         if (leave == Record) {
             EXPECT_EQ(m->attachmentCount(), 0);
             ProcessDataList list;
@@ -142,7 +135,8 @@ TEST(RuleRun, RemoveLeavesARecordLinkOrDescriptionForEachAttachment)
             ASSERT_EQ(m->attachmentCount(), 2);
             EXPECT_EQ(m->attachment(1)->fileName(), kAttachmentInfoFileName);
             const QByteArray bytes = m->attachment(1)->contents();
-            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+            const QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
             COutlookMailProcessData back;
             ParseAttachmentInfoText(text, back);
             EXPECT_EQ(back.originalName, QStringLiteral("b.txt"));
@@ -153,8 +147,7 @@ TEST(RuleRun, RemoveLeavesARecordLinkOrDescriptionForEachAttachment)
     }
 }
 
-TEST(RuleRun, ASecondRunSkipsProcessedMessagesAndIgnoresLinksAndDescriptions)
-{
+TEST(RuleRun, ASecondRunSkipsProcessedMessagesAndIgnoresLinksAndDescriptions) {
     RuleRun r({Mail("one", {File("a.pdf")})});
     r.rule.actionPage.deleteAttachments = 1;
     r.rule.actionPage.leaveShortcut = 1;
@@ -169,8 +162,7 @@ TEST(RuleRun, ASecondRunSkipsProcessedMessagesAndIgnoresLinksAndDescriptions)
     EXPECT_EQ(r.message(0)->attachmentCount(), 1);
 }
 
-TEST(RuleRun, FlagAndReadStateFollowTheRule)
-{
+TEST(RuleRun, FlagAndReadStateFollowTheRule) {
     struct Case {
         int colour;
         int status;
@@ -188,10 +180,10 @@ TEST(RuleRun, FlagAndReadStateFollowTheRule)
     }
 }
 
-TEST(RuleRun, MoveAndCopyIntoTheRecordedFolderSkipNoMessage)
-{
+TEST(RuleRun, MoveAndCopyIntoTheRecordedFolderSkipNoMessage) {
     for (bool move : {true, false}) {
-        RuleRun r({Mail("one", {File("a.pdf")}), Mail("two", {File("b.pdf")}), Mail("three", {File("c.pdf")})});
+        RuleRun r(
+            {Mail("one", {File("a.pdf")}), Mail("two", {File("b.pdf")}), Mail("three", {File("c.pdf")})});
         (move ? r.rule.actionPage.moveToFolderPath : r.rule.actionPage.copyToFolderPath) = kArchive;
         r.rule.actionPage.targetStoreEntryId = r.fx.storeEntryId(kStore);
         r.rule.actionPage.targetFolderEntryId = r.fx.folderEntryId(kArchive);
@@ -209,8 +201,7 @@ TEST(RuleRun, MoveAndCopyIntoTheRecordedFolderSkipNoMessage)
     }
 }
 
-TEST(RuleRun, MessageScopeChoosesReadOrUnread)
-{
+TEST(RuleRun, MessageScopeChoosesReadOrUnread) {
     RuleRun r({Mail("read", {File("r.pdf")}, true), Mail("unread", {File("u.pdf")}, false)});
     r.options.messageScope = 2;
     r.run();
@@ -218,8 +209,7 @@ TEST(RuleRun, MessageScopeChoosesReadOrUnread)
     EXPECT_FALSE(QFile::exists(r.saved("r.pdf")));
 }
 
-TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked)
-{
+TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked) {
     RuleRun r({Mail("one", {File("a.pdf"), File("b.pdf")})});
     r.rule.actionPage.deleteAttachments = 1;
     // A folder in place of the second file makes its save fail.
@@ -234,10 +224,9 @@ TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked)
 // The zip archiver program of the program folder, for as long as the test runs.
 class Archiver {
 public:
-    Archiver()
-    {
-        const QString folder =
-            qEnvironmentVariable("TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    Archiver() {
+        const QString folder = qEnvironmentVariable(
+            "TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
         m_process.start(folder + QStringLiteral("/TavrinZipCompression"), {});
         m_process.waitForStarted(10000);
         QElapsedTimer t;
@@ -247,8 +236,7 @@ public:
             m_window = platform::win::FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
         }
     }
-    ~Archiver()
-    {
+    ~Archiver() {
         if (m_window != 0) platform::win::PostMessageW(m_window, platform::win::WM_CLOSE, 0, 0);
         if (!m_process.waitForFinished(10000)) m_process.kill();
         m_process.waitForFinished(5000);
@@ -260,8 +248,7 @@ private:
     platform::win::HWND m_window = 0;
 };
 
-TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore)
-{
+TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore) {
     Archiver archiver;
     ASSERT_TRUE(archiver.running());
     for (bool describe : {false, true}) {
@@ -282,8 +269,8 @@ TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore)
         const QString archive = r.saved(archives[0]);
 
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("s3cret pass"), QStringLiteral("-p"),
-                                             archive});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-P"), QStringLiteral("s3cret pass"), QStringLiteral("-p"), archive});
         ASSERT_TRUE(unzip.waitForFinished(10000));
         EXPECT_EQ(unzip.readAllStandardOutput(), QByteArray("PDF bytes"));
 
@@ -294,7 +281,8 @@ TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore)
             continue;
         }
         const QByteArray bytes = m->attachment(0)->contents();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         QStringList files, names, ids, extracted;
         ASSERT_TRUE(RestoreLookupSavedFile(text, files, names, ids, extracted));
         ASSERT_EQ(extracted.size(), 1);
@@ -306,8 +294,7 @@ TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore)
     }
 }
 
-TEST(RuleRun, TheRestoreFindsNothingWhileTheArchiverIsNotRunning)
-{
+TEST(RuleRun, TheRestoreFindsNothingWhileTheArchiverIsNotRunning) {
     COutlookMailProcessData item;
     item.targetFolder = QStringLiteral("/nowhere");
     item.originalName = QStringLiteral("a.pdf");

@@ -12,15 +12,13 @@ namespace {
 
 QString u(const char16_t* s) { return QString::fromUtf16(s); }
 
-void touch(const QString& path)
-{
+void touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
 // A folder path of exactly `length` units below `root`, made of levels of at most 50.
-QString folderOfLength(const QString& root, int length)
-{
+QString folderOfLength(const QString& root, int length) {
     QString path = root;
     while (path.size() < length) {
         const int room = length - int(path.size()) - 1;
@@ -31,8 +29,7 @@ QString folderOfLength(const QString& root, int length)
 
 class TargetNames : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         m_values.folderName = QStringLiteral("Inbox");
         m_values.fileName = QStringLiteral("report.pdf");
@@ -44,8 +41,7 @@ protected:
     QString root() const { return m_root.path(); }
 
     // The new name for `fileName` in the root with the given renaming variables.
-    QString newName(const QString& fileName, const QStringList& variables = {}, int ifFileExists = 0)
-    {
+    QString newName(const QString& fileName, const QStringList& variables = {}, int ifFileExists = 0) {
         m_values.fileName = fileName;
         NameTemplate rule{variables.isEmpty() ? 0 : 1, variables, QStringLiteral("yyyy-mm-dd")};
         QString name;
@@ -58,9 +54,9 @@ protected:
     RenamingValues m_values;
 };
 
-TEST_F(TargetNames, FolderWithoutSubFoldersLosesTrailingSlashesDotsAndBlanks)
-{
-    FolderTemplate rule{0, root() + QStringLiteral("/Target/ . ./"), QString(), {QStringLiteral("Sender Name")}};
+TEST_F(TargetNames, FolderWithoutSubFoldersLosesTrailingSlashesDotsAndBlanks) {
+    FolderTemplate rule{
+        0, root() + QStringLiteral("/Target/ . ./"), QString(), {QStringLiteral("Sender Name")}};
     // The rule's own trailing "/" goes first, then the dots and blanks.
     EXPECT_EQ(BuildTargetFolder(rule, m_values, QStringLiteral("###")), root() + QStringLiteral("/Target/"));
     rule.targetFolder = root() + QStringLiteral("/Target . .//");
@@ -68,21 +64,21 @@ TEST_F(TargetNames, FolderWithoutSubFoldersLosesTrailingSlashesDotsAndBlanks)
     EXPECT_TRUE(QFileInfo(root() + QStringLiteral("/Target")).isDir());
 }
 
-TEST_F(TargetNames, SubFolderLevelsAreCleanedValuesAndMade)
-{
-    FolderTemplate rule{1, root() + QStringLiteral("/T"), QStringLiteral("yyyy-mm-dd"),
-                        {QStringLiteral("Sender Name"), QStringLiteral("Message Date"), QStringLiteral("Unknown"),
-                         QStringLiteral("Message Subject")}};
+TEST_F(TargetNames, SubFolderLevelsAreCleanedValuesAndMade) {
+    FolderTemplate rule{1,
+                        root() + QStringLiteral("/T"),
+                        QStringLiteral("yyyy-mm-dd"),
+                        {QStringLiteral("Sender Name"), QStringLiteral("Message Date"),
+                         QStringLiteral("Unknown"), QStringLiteral("Message Subject")}};
     m_values.subject = QStringLiteral("????");
     const QString path = BuildTargetFolder(rule, m_values, QStringLiteral("###"));
     EXPECT_EQ(path, root() + QStringLiteral("/T/Smith JK/2021-03-05/{_}/{_}"));
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-TEST_F(TargetNames, HostileValuesStayBelowTheTargetFolder)
-{
-    const QString hostile[] = {u(u".."), u(u"../.."), u(u"../../etc"), u(u"/etc/passwd"), u(u"a\\..\\b"),
-                               u(u". ."), u(u"..\x01"), u(u"\x7f"), u(u"C:\\Windows")};
+TEST_F(TargetNames, HostileValuesStayBelowTheTargetFolder) {
+    const QString hostile[] = {u(u".."),  u(u"../.."),  u(u"../../etc"), u(u"/etc/passwd"), u(u"a\\..\\b"),
+                               u(u". ."), u(u"..\x01"), u(u"\x7f"),      u(u"C:\\Windows")};
     for (const QString& value : hostile) {
         m_values.senderName = value;
         FolderTemplate rule{1, root() + QStringLiteral("/T"), QString(), {QStringLiteral("Sender Name")}};
@@ -94,8 +90,7 @@ TEST_F(TargetNames, HostileValuesStayBelowTheTargetFolder)
     }
 }
 
-TEST_F(TargetNames, LongFolderPathsAreCutAndTokened)
-{
+TEST_F(TargetNames, LongFolderPathsAreCutAndTokened) {
     // 250 units: the first 236, less trailing slashes, then the token.
     const QString target = folderOfLength(root(), 250);
     FolderTemplate rule{0, target, QString(), {}};
@@ -107,7 +102,8 @@ TEST_F(TargetNames, LongFolderPathsAreCutAndTokened)
 
     // Exactly 240 is kept.
     const QString exact = folderOfLength(root(), 240);
-    EXPECT_EQ(BuildTargetFolder(FolderTemplate{0, exact, QString(), {}}, m_values, QStringLiteral("###")), exact);
+    EXPECT_EQ(BuildTargetFolder(FolderTemplate{0, exact, QString(), {}}, m_values, QStringLiteral("###")),
+              exact);
 
     // A token that cannot bring the path to 240 gives no folder.
     EXPECT_EQ(BuildTargetFolder(rule, m_values, QString(10, QLatin1Char('#'))), QString());
@@ -117,8 +113,7 @@ TEST_F(TargetNames, LongFolderPathsAreCutAndTokened)
     EXPECT_EQ(tokened, expected + QStringLiteral("..x"));
 }
 
-TEST_F(TargetNames, ACutThatLeavesADotLevelNeverNamesAParent)
-{
+TEST_F(TargetNames, ACutThatLeavesADotLevelNeverNamesAParent) {
     // The last level begins with dots; the cut keeps just ".." of it and the token is empty.
     QString target = folderOfLength(root(), 233) + QStringLiteral("/..abcdefghijkl");
     FolderTemplate rule{0, target, QString(), {}};
@@ -127,14 +122,14 @@ TEST_F(TargetNames, ACutThatLeavesADotLevelNeverNamesAParent)
     EXPECT_EQ(path, target.left(236) + QStringLiteral("{_}"));
 }
 
-TEST_F(TargetNames, FolderWithoutSlashGivesNoPath)
-{
-    EXPECT_EQ(BuildTargetFolder(FolderTemplate{0, QStringLiteral("Target"), QString(), {}}, m_values, QString()), QString());
+TEST_F(TargetNames, FolderWithoutSlashGivesNoPath) {
+    EXPECT_EQ(
+        BuildTargetFolder(FolderTemplate{0, QStringLiteral("Target"), QString(), {}}, m_values, QString()),
+        QString());
     EXPECT_EQ(BuildTargetFolder(FolderTemplate{0, QString(), QString(), {}}, m_values, QString()), QString());
 }
 
-TEST_F(TargetNames, NewNamesOfHostileAttachmentNamesStayInTheFolder)
-{
+TEST_F(TargetNames, NewNamesOfHostileAttachmentNamesStayInTheFolder) {
     struct Case {
         QString fileName;
         QString expected;
@@ -147,7 +142,9 @@ TEST_F(TargetNames, NewNamesOfHostileAttachmentNamesStayInTheFolder)
         {u(u".."), u(u"{_}")},
         {u(u"."), u(u"{_}")},
         {u(u"..."), u(u"...")},
-        {u(u"x\x01y\x1f.p\x02" "df"), u(u"xy.pdf")},
+        {u(u"x\x01y\x1f.p\x02"
+           "df"),
+         u(u"xy.pdf")},
         {u(u"???.pdf"), u(u"{_}.pdf")},
         {u(u"notes"), u(u"notes")},
         {u(u".profile"), u(u".profile")},
@@ -164,19 +161,19 @@ TEST_F(TargetNames, NewNamesOfHostileAttachmentNamesStayInTheFolder)
     }
 }
 
-TEST_F(TargetNames, RenamingJoinsCleanedValuesWithBlanks)
-{
-    EXPECT_EQ(newName(QStringLiteral("report.pdf"), {QStringLiteral("Sender Name"), QStringLiteral("File Name")}),
-              QStringLiteral("Smith JK report.pdf"));
+TEST_F(TargetNames, RenamingJoinsCleanedValuesWithBlanks) {
+    EXPECT_EQ(
+        newName(QStringLiteral("report.pdf"), {QStringLiteral("Sender Name"), QStringLiteral("File Name")}),
+        QStringLiteral("Smith JK report.pdf"));
     EXPECT_EQ(newName(QStringLiteral("report.pdf"), {QStringLiteral("Nope")}), QStringLiteral("{_}.pdf"));
     m_values.subject = QStringLiteral("Ltd...");
-    EXPECT_EQ(newName(QStringLiteral("report.pdf"), {QStringLiteral("Message Subject")}), QStringLiteral("Ltd....pdf"));
+    EXPECT_EQ(newName(QStringLiteral("report.pdf"), {QStringLiteral("Message Subject")}),
+              QStringLiteral("Ltd....pdf"));
     m_values.subject = QStringLiteral("..");
     EXPECT_EQ(newName(QStringLiteral("noext"), {QStringLiteral("Message Subject")}), QStringLiteral("{_}"));
 }
 
-TEST_F(TargetNames, LongNamesAreCutToExactly255WithTheToken)
-{
+TEST_F(TargetNames, LongNamesAreCutToExactly255WithTheToken) {
     const QString folder = folderOfLength(root(), 240);
     ASSERT_TRUE(QDir().mkpath(folder));
     m_values.fileName = QString(40, QLatin1Char('b')) + QStringLiteral(".pdf");
@@ -208,8 +205,7 @@ TEST_F(TargetNames, LongNamesAreCutToExactly255WithTheToken)
     EXPECT_FALSE(name.at(name.indexOf(QStringLiteral("###")) - 1).isHighSurrogate());
 }
 
-TEST_F(TargetNames, EachIfExistsMode)
-{
+TEST_F(TargetNames, EachIfExistsMode) {
     touch(root() + QStringLiteral("/report.pdf"));
     QString name;
     m_values.fileName = QStringLiteral("report.pdf");
@@ -225,7 +221,9 @@ TEST_F(TargetNames, EachIfExistsMode)
         {7, NewNameResult::Built, "report.pdf"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuildNewName(root(), NameTemplate{}, QString(), c.mode, m_values, QStringLiteral("###"), name), c.result)
+        EXPECT_EQ(
+            BuildNewName(root(), NameTemplate{}, QString(), c.mode, m_values, QStringLiteral("###"), name),
+            c.result)
             << c.mode;
         EXPECT_EQ(name.toStdString(), c.name) << c.mode;
     }
@@ -242,8 +240,7 @@ TEST_F(TargetNames, EachIfExistsMode)
     EXPECT_EQ(name, QStringLiteral("report02.pdf"));
 }
 
-TEST_F(TargetNames, NumberingIsBounded)
-{
+TEST_F(TargetNames, NumberingIsBounded) {
     QString name = QStringLiteral("report");
     touch(root() + QStringLiteral("/report") + QString::number(kMaxCounter) + QStringLiteral(".pdf"));
     EXPECT_FALSE(MakeUniqueName(root(), kMaxCounter, QStringLiteral("%d"), name, QStringLiteral(".pdf")));
@@ -252,8 +249,7 @@ TEST_F(TargetNames, NumberingIsBounded)
     EXPECT_EQ(name, QStringLiteral("report") + QString::number(kMaxCounter - 1));
 }
 
-TEST_F(TargetNames, NumberingShortensANameAtTheLimit)
-{
+TEST_F(TargetNames, NumberingShortensANameAtTheLimit) {
     const QString folder = folderOfLength(root(), 240);
     ASSERT_TRUE(QDir().mkpath(folder));
     // folder + "/" + 10 + ".pdf" is 255; the counter needs two more units.
@@ -266,19 +262,18 @@ TEST_F(TargetNames, NumberingShortensANameAtTheLimit)
     EXPECT_FALSE(MakeUniqueName(folder, 1, QString(), name, QString(20, QLatin1Char('e'))));
 }
 
-TEST_F(TargetNames, ExhaustedNumberingFailsTheName)
-{
+TEST_F(TargetNames, ExhaustedNumberingFailsTheName) {
     const QString folder = folderOfLength(root(), 240);
     ASSERT_TRUE(QDir().mkpath(folder));
     m_values.fileName = QStringLiteral("r.") + QString(12, QLatin1Char('e'));
     touch(folder + QLatin1Char('/') + m_values.fileName);
     QString name;
-    EXPECT_EQ(BuildNewName(folder, NameTemplate{}, QString(), 0, m_values, QString(), name), NewNameResult::Exhausted);
+    EXPECT_EQ(BuildNewName(folder, NameTemplate{}, QString(), 0, m_values, QString(), name),
+              NewNameResult::Exhausted);
     EXPECT_EQ(name, QString());
 }
 
-TEST_F(TargetNames, EntryNamesAreSevenBitAndNeverCounted)
-{
+TEST_F(TargetNames, EntryNamesAreSevenBitAndNeverCounted) {
     struct Case {
         QString fileName;
         QString itemExtension;
@@ -297,9 +292,11 @@ TEST_F(TargetNames, EntryNamesAreSevenBitAndNeverCounted)
     };
     for (const Case& c : cases) {
         m_values.fileName = c.fileName;
-        const QString entry = BuildZippedEntryName(root(), NameTemplate{}, c.itemExtension, m_values, QStringLiteral("###"));
+        const QString entry =
+            BuildZippedEntryName(root(), NameTemplate{}, c.itemExtension, m_values, QStringLiteral("###"));
         EXPECT_EQ(entry, c.expected) << c.fileName.toStdString();
-        for (QChar ch : entry) EXPECT_TRUE(ch.unicode() >= 32 && ch.unicode() <= 127) << c.fileName.toStdString();
+        for (QChar ch : entry)
+            EXPECT_TRUE(ch.unicode() >= 32 && ch.unicode() <= 127) << c.fileName.toStdString();
     }
     // An existing file of that name changes nothing: the archiver numbers entries.
     touch(root() + QStringLiteral("/report.pdf"));
@@ -308,8 +305,7 @@ TEST_F(TargetNames, EntryNamesAreSevenBitAndNeverCounted)
               QStringLiteral("report.pdf"));
 }
 
-TEST_F(TargetNames, EntryNameRenamingLosesTrailingDotsAndLongNamesGetTheToken)
-{
+TEST_F(TargetNames, EntryNameRenamingLosesTrailingDotsAndLongNamesGetTheToken) {
     m_values.subject = QStringLiteral("Ltd...");
     m_values.fileName = QStringLiteral("report.pdf");
     NameTemplate rule{1, {QStringLiteral("Message Subject"), QStringLiteral("Sender Name")}, QString()};
@@ -317,13 +313,13 @@ TEST_F(TargetNames, EntryNameRenamingLosesTrailingDotsAndLongNamesGetTheToken)
               QStringLiteral("Ltd Smith JK.pdf"));
 
     m_values.fileName = QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
-    const QString entry = BuildZippedEntryName(root(), NameTemplate{}, QStringLiteral(".txt"), m_values, u(u"#é#"));
+    const QString entry =
+        BuildZippedEntryName(root(), NameTemplate{}, QStringLiteral(".txt"), m_values, u(u"#é#"));
     EXPECT_EQ(root().size() + 1 + entry.size(), 255);
     EXPECT_TRUE(entry.endsWith(QStringLiteral("##.txt")));
 }
 
-TEST_F(TargetNames, ZipNamesFromOneVariable)
-{
+TEST_F(TargetNames, ZipNamesFromOneVariable) {
     struct Case {
         QString subject;
         QString expected;
@@ -334,24 +330,28 @@ TEST_F(TargetNames, ZipNamesFromOneVariable)
         {u(u"Café crème"), u(u"Caf crme")},
         {u(u"éèà"), QString()},
         {u(u"???"), u(u"{_}")},
-        {u(u"a\x01" "b"), u(u"ab")},
+        {u(u"a\x01"
+           "b"),
+         u(u"ab")},
         {u(u"../../x"), u(u"x")},
     };
     for (const Case& c : cases) {
         m_values.subject = c.subject;
-        EXPECT_EQ(BuildZipName(QStringLiteral("Message Subject"), QStringLiteral("###"), root(), QString(), m_values),
+        EXPECT_EQ(BuildZipName(QStringLiteral("Message Subject"), QStringLiteral("###"), root(), QString(),
+                               m_values),
                   c.expected)
             << c.subject.toStdString();
     }
     m_values.subject = QString(300, QLatin1Char('s'));
-    EXPECT_EQ(BuildZipName(QStringLiteral("Message Subject"), QStringLiteral("###"), root(), QString(), m_values),
-              QStringLiteral("sssssss###"));
-    EXPECT_EQ(BuildZipName(QStringLiteral("Message Date"), QStringLiteral("###"), root(), QStringLiteral("yyyy.mm"), m_values),
+    EXPECT_EQ(
+        BuildZipName(QStringLiteral("Message Subject"), QStringLiteral("###"), root(), QString(), m_values),
+        QStringLiteral("sssssss###"));
+    EXPECT_EQ(BuildZipName(QStringLiteral("Message Date"), QStringLiteral("###"), root(),
+                           QStringLiteral("yyyy.mm"), m_values),
               QStringLiteral("202103"));
 }
 
-TEST_F(TargetNames, ArchiveNamesAreNumberedAsTheArchiverNumbers)
-{
+TEST_F(TargetNames, ArchiveNamesAreNumberedAsTheArchiverNumbers) {
     touch(root() + QStringLiteral("/report01.zip"));
     struct Case {
         const char* format;
@@ -359,11 +359,8 @@ TEST_F(TargetNames, ArchiveNamesAreNumberedAsTheArchiverNumbers)
         int counter;
     };
     const Case cases[] = {
-        {"%02d", "report02", 2},
-        {"", "report02", 2},
-        {"%2d", "report02", 2},
-        {"%-3d", "report100", 1},
-        {"%s", "report02", 2},
+        {"%02d", "report02", 2},  {"", "report02", 2},   {"%2d", "report02", 2},
+        {"%-3d", "report100", 1}, {"%s", "report02", 2},
     };
     for (const Case& c : cases) {
         QString base = QStringLiteral("report");

@@ -7,14 +7,14 @@
 #include <future>
 #include <thread>
 
-#include "testsupport/FakeDispatch.h"
 #include "ZipCompression/ZipCompressionDlg.h"
-#include "common/control/ControlProtocol.h"
 #include "ZipCompression/ZipRequest.h"
+#include "common/control/ControlProtocol.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Window.h"
 #include "platform/zip/ZipArchive.h"
+#include "testsupport/FakeDispatch.h"
 
 namespace {
 
@@ -22,21 +22,18 @@ using namespace platform::win;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
 }
 
-std::shared_ptr<fake::Object> attachment(const QByteArray& content)
-{
+std::shared_ptr<fake::Object> attachment(const QByteArray& content) {
     auto object = fake::make();
     object->on(11, InvokeKind::Method, [content](const std::vector<Variant>& args) {
         QFile file(args.at(0).toString());
@@ -66,12 +63,9 @@ public:
     explicit StubArchiver(std::vector<LRESULT> replies)
         : StubArchiver([this, replies](quintptr, const QByteArray&) -> LRESULT {
               return replies.empty() ? 0 : replies.at(std::min(m_seen.size(), replies.size()) - 1);
-          })
-    {
-    }
+          }) {}
 
-    explicit StubArchiver(Answer answer) : m_answer(std::move(answer))
-    {
+    explicit StubArchiver(Answer answer) : m_answer(std::move(answer)) {
         std::promise<HWND> created;
         m_thread = std::thread([this, &created] {
             Window window(QStringLiteral("#32770"), CAPTION_ZIP_COMPRESSION);
@@ -92,8 +86,7 @@ public:
         });
         m_hwnd = created.get_future().get();
     }
-    ~StubArchiver()
-    {
+    ~StubArchiver() {
         PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
         m_thread.join();
     }
@@ -108,22 +101,21 @@ private:
 
 class ZipSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_sandbox.isValid());
         m_target = m_sandbox.path() + QStringLiteral("/Target");
         m_rule.targetPage.targetFolder = m_target;
         m_rule.archivePage.compress = 1;
         m_rule.archivePage.minSizeKb = 0;
         m_context.rule = &m_rule;
-        m_context.SetLocation(QStringLiteral("Personal Folders\\Inbox"), QStringLiteral("F"), QStringLiteral("S"));
+        m_context.SetLocation(QStringLiteral("Personal Folders\\Inbox"), QStringLiteral("F"),
+                              QStringLiteral("S"));
         m_context.senderName = QStringLiteral("Ann Lee");
         m_context.subject = QStringLiteral("Bills");
         ASSERT_TRUE(QDir().mkpath(m_target));
     }
 
-    std::unique_ptr<COutlookMailProcessData> item(const QString& fileName, std::int32_t size = 10000)
-    {
+    std::unique_ptr<COutlookMailProcessData> item(const QString& fileName, std::int32_t size = 10000) {
         auto data = std::make_unique<COutlookMailProcessData>();
         data->SetFileName(fileName);
         data->size = size;
@@ -132,8 +124,7 @@ protected:
     }
 
     // Entries left in the private temporary folder.
-    static QStringList tempLeftovers()
-    {
+    static QStringList tempLeftovers() {
         return QDir(GetTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
@@ -143,8 +134,7 @@ protected:
     COutlookMailProcessor m_context;
 };
 
-TEST_F(ZipSave, ExcludedTypesAndSmallFilesAreSavedPlainly)
-{
+TEST_F(ZipSave, ExcludedTypesAndSmallFilesAreSavedPlainly) {
     StubArchiver archiver({ZIP_REPLY_ADDED_AS_GIVEN});
     m_rule.archivePage.excludedFileTypes = QStringLiteral("<*.zip><*.rar>");
     m_rule.archivePage.minSizeKb = 5;
@@ -158,13 +148,13 @@ TEST_F(ZipSave, ExcludedTypesAndSmallFilesAreSavedPlainly)
         auto data = item(QString::fromUtf8(c.name), c.size);
         EXPECT_EQ(m_context.SaveAttachmentZipped(*data, fake::ref(attachment("bytes"))), 1) << c.name;
         EXPECT_EQ(data->zipped, c.plain ? 0 : 1) << c.name;
-        EXPECT_EQ(QFileInfo::exists(m_target + QLatin1Char('/') + QString::fromUtf8(c.name)), c.plain) << c.name;
+        EXPECT_EQ(QFileInfo::exists(m_target + QLatin1Char('/') + QString::fromUtf8(c.name)), c.plain)
+            << c.name;
     }
     EXPECT_EQ(archiver.seen().size(), 1u);
 }
 
-TEST_F(ZipSave, TheRequestCarriesEveryFieldAndTheCopyGoesAfterTheReply)
-{
+TEST_F(ZipSave, TheRequestCarriesEveryFieldAndTheCopyGoesAfterTheReply) {
     StubArchiver archiver({ZIP_REPLY_ADDED_AS_GIVEN});
     m_rule.archivePage.zipNameVariable = QStringLiteral("Sender Name");
     m_rule.archivePage.zipPassword = QStringLiteral(" secret ");
@@ -193,8 +183,7 @@ TEST_F(ZipSave, TheRequestCarriesEveryFieldAndTheCopyGoesAfterTheReply)
     EXPECT_EQ(tempLeftovers(), QStringList());
 }
 
-TEST_F(ZipSave, NamesFollowTheArchiversReply)
-{
+TEST_F(ZipSave, NamesFollowTheArchiversReply) {
     struct Case {
         const char* label;
         const char* zipVariable;
@@ -211,11 +200,12 @@ TEST_F(ZipSave, NamesFollowTheArchiversReply)
     const Case cases[] = {
         {"own archive, free", "", 0, false, 2050, 1, "report.pdf", "", "", "report.pdf", "report.zip"},
         {"own archive, taken", "", 0, true, 2050, 1, "report01.pdf", "", "", "report01.pdf", "report01.zip"},
-        {"named archive, numbered entry", "Sender Name", 0, false, 1, 1, "report.pdf", "Ann Lee", "", "report01.pdf",
-         "Ann Lee.zip"},
-        {"do not save: no format sent", "Sender Name", 1, false, 3, 1, "report.pdf", "Ann Lee", "", "report03.pdf",
-         "Ann Lee.zip"},
-        {"overwrite, own archive taken", "", 2, true, 2050, 1, "report01.pdf", "", "", "report01.pdf", "report01.zip"},
+        {"named archive, numbered entry", "Sender Name", 0, false, 1, 1, "report.pdf", "Ann Lee", "",
+         "report01.pdf", "Ann Lee.zip"},
+        {"do not save: no format sent", "Sender Name", 1, false, 3, 1, "report.pdf", "Ann Lee", "",
+         "report03.pdf", "Ann Lee.zip"},
+        {"overwrite, own archive taken", "", 2, true, 2050, 1, "report01.pdf", "", "", "report01.pdf",
+         "report01.zip"},
         {"refused", "Sender Name", 0, false, 0, 0, "report.pdf", "Ann Lee", "", "report.pdf", "Ann Lee"},
     };
     for (const Case& c : cases) {
@@ -237,8 +227,7 @@ TEST_F(ZipSave, NamesFollowTheArchiversReply)
     }
 }
 
-TEST_F(ZipSave, AnUnacceptableCounterFormatIsSentAsTheOneBothRead)
-{
+TEST_F(ZipSave, AnUnacceptableCounterFormatIsSentAsTheOneBothRead) {
     m_rule.fileRenamingPage.counterFormat = QStringLiteral("%s/%n");
     m_rule.archivePage.zipNameVariable = QStringLiteral("Sender Name");
     StubArchiver archiver({2});
@@ -248,16 +237,14 @@ TEST_F(ZipSave, AnUnacceptableCounterFormatIsSentAsTheOneBothRead)
     EXPECT_EQ(data->GetNewName(), QStringLiteral("report02.pdf"));
 }
 
-TEST_F(ZipSave, WithoutTheArchiverNothingIsLeftBehind)
-{
+TEST_F(ZipSave, WithoutTheArchiverNothingIsLeftBehind) {
     auto data = item(QStringLiteral("report.pdf"));
     EXPECT_EQ(m_context.SaveAttachmentZipped(*data, fake::ref(attachment("x"))), 0);
     EXPECT_EQ(tempLeftovers(), QStringList());
     EXPECT_EQ(QDir(m_target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-TEST_F(ZipSave, CopiesNeverMeetInTheTemporaryFolder)
-{
+TEST_F(ZipSave, CopiesNeverMeetInTheTemporaryFolder) {
     // A file of the entry's name already in the temporary folder is another program's copy.
     writeFile(GetTempPath() + QStringLiteral("report.pdf"), "theirs");
     StubArchiver archiver({2050, 2050});
@@ -274,11 +261,15 @@ TEST_F(ZipSave, CopiesNeverMeetInTheTemporaryFolder)
     EXPECT_EQ(tempLeftovers(), QStringList{QStringLiteral("report.pdf")});
 }
 
-TEST_F(ZipSave, HostileNamesReachTheArchiverAsPlainSevenBitNames)
-{
-    const QString names[] = {QStringLiteral("../x.pdf"), QStringLiteral("a.b/c"), QStringLiteral(".."),
-                             QStringLiteral("Gr\u00fc\u00dfe.txt"), QStringLiteral("\u65e5\u672c"),
-                             QStringLiteral("x\x01y.d\x7f" "oc"), QStringLiteral("..\\..\\boot.ini")};
+TEST_F(ZipSave, HostileNamesReachTheArchiverAsPlainSevenBitNames) {
+    const QString names[] = {QStringLiteral("../x.pdf"),
+                             QStringLiteral("a.b/c"),
+                             QStringLiteral(".."),
+                             QStringLiteral("Gr\u00fc\u00dfe.txt"),
+                             QStringLiteral("\u65e5\u672c"),
+                             QStringLiteral("x\x01y.d\x7f"
+                                            "oc"),
+                             QStringLiteral("..\\..\\boot.ini")};
     StubArchiver archiver({2050});
     for (const QString& name : names) {
         auto data = item(name);
@@ -287,7 +278,8 @@ TEST_F(ZipSave, HostileNamesReachTheArchiverAsPlainSevenBitNames)
     ASSERT_EQ(archiver.seen().size(), std::size(names));
     for (const SeenRequest& seen : archiver.seen()) {
         const QString entry = seen.request.szEntryName;
-        EXPECT_FALSE(entry.contains(QLatin1Char('/')) || entry.contains(QLatin1Char('\\'))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(QLatin1Char('/')) || entry.contains(QLatin1Char('\\')))
+            << entry.toStdString();
         EXPECT_NE(entry, QStringLiteral(".."));
         EXPECT_NE(entry, QStringLiteral("."));
         for (QChar ch : entry) EXPECT_TRUE(ch.unicode() >= 32 && ch.unicode() <= 127) << entry.toStdString();
@@ -295,8 +287,7 @@ TEST_F(ZipSave, HostileNamesReachTheArchiverAsPlainSevenBitNames)
     }
 }
 
-TEST_F(ZipSave, AValueThatDoesNotFitItsFieldFailsTheAttachment)
-{
+TEST_F(ZipSave, AValueThatDoesNotFitItsFieldFailsTheAttachment) {
     StubArchiver archiver({2050});
     // The temporary copy's path passes 254 units long before the entry name reaches its limit.
     auto longName = item(QString(230, QLatin1Char('n')) + QStringLiteral(".pdf"));
@@ -310,8 +301,7 @@ TEST_F(ZipSave, AValueThatDoesNotFitItsFieldFailsTheAttachment)
 
 // The archiver's own request handling behind the window: the names the engine records are
 // those the archive holds, whatever counter format the rule gives.
-TEST_F(ZipSave, TheRecordedNamesAreThoseTheArchiveHolds)
-{
+TEST_F(ZipSave, TheRecordedNamesAreThoseTheArchiveHolds) {
     CZipCompressionDlg handler;
     StubArchiver archiver([&handler](quintptr code, const QByteArray& data) -> LRESULT {
         return handler.OnCopyData(code, data);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ZipAddRequestRecord, SevenFixedFieldsAtTheirOffsets)
-{
+TEST(ZipAddRequestRecord, SevenFixedFieldsAtTheirOffsets) {
     ST_ZIP_ADD_REQUEST request;
     request.szTargetFolder = QStringLiteral("/home/u/Target");
     request.szZipName = QStringLiteral("Ann Lee");
@@ -19,8 +18,9 @@ TEST(ZipAddRequestRecord, SevenFixedFieldsAtTheirOffsets)
     QByteArray bytes;
     ASSERT_TRUE(WriteZipAddRequest(request, bytes));
     ASSERT_EQ(bytes.size(), 3570);
-    const QString expected[] = {request.szTargetFolder, request.szZipName, request.szSourceFile, request.szEntryName,
-                                request.szPassword, request.szZipToken, request.szNumberFormat};
+    const QString expected[] = {request.szTargetFolder, request.szZipName,  request.szSourceFile,
+                                request.szEntryName,    request.szPassword, request.szZipToken,
+                                request.szNumberFormat};
     for (int field = 0; field < 7; ++field) {
         const QByteArray slice = bytes.mid(field * 510, 510);
         platform::win::BinaryReader reader(slice);
@@ -30,8 +30,7 @@ TEST(ZipAddRequestRecord, SevenFixedFieldsAtTheirOffsets)
     }
 }
 
-TEST(ZipAddRequestRecord, AValueThatDoesNotFitIsRefusedNotCut)
-{
+TEST(ZipAddRequestRecord, AValueThatDoesNotFitIsRefusedNotCut) {
     struct Case {
         int field;
         QString value;
@@ -46,8 +45,9 @@ TEST(ZipAddRequestRecord, AValueThatDoesNotFitIsRefusedNotCut)
     };
     for (const Case& c : cases) {
         ST_ZIP_ADD_REQUEST request;
-        QString* fields[] = {&request.szTargetFolder, &request.szZipName, &request.szSourceFile, &request.szEntryName,
-                             &request.szPassword, &request.szZipToken, &request.szNumberFormat};
+        QString* fields[] = {&request.szTargetFolder, &request.szZipName,  &request.szSourceFile,
+                             &request.szEntryName,    &request.szPassword, &request.szZipToken,
+                             &request.szNumberFormat};
         *fields[c.field] = c.value;
         QByteArray bytes("untouched");
         EXPECT_EQ(WriteZipAddRequest(request, bytes), c.fits) << c.field << " " << c.value.size();
@@ -57,8 +57,7 @@ TEST(ZipAddRequestRecord, AValueThatDoesNotFitIsRefusedNotCut)
     }
 }
 
-TEST(ZipSaving, ExcludedTypesAndSmallFilesAreSavedPlainly)
-{
+TEST(ZipSaving, ExcludedTypesAndSmallFilesAreSavedPlainly) {
     ST_ARCHIVE_PAGE archive;
     archive.compress = 1;
     archive.minSizeKb = 5;
@@ -91,8 +90,7 @@ TEST(ZipSaving, ExcludedTypesAndSmallFilesAreSavedPlainly)
     }
 }
 
-TEST(ZipSaving, NamesAfterTheReplyAreRebuiltAsTheArchiverBuildsThem)
-{
+TEST(ZipSaving, NamesAfterTheReplyAreRebuiltAsTheArchiverBuildsThem) {
     struct Case {
         std::intptr_t reply;
         const char* entry;

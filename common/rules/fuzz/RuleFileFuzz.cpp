@@ -1,15 +1,13 @@
 // Feeds arbitrary bytes to the rule file importer: it must end with 0 or 1, never crash, hang
 // or read past the file.
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "common/rules/RuleFile.h"
 #include "platform/ui/MessageBox.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
     static const bool quiet = [] {
         platform::ui::setMessageBoxHandler([](const platform::ui::MessageBoxCall&) { return 1; });

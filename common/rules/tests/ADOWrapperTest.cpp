@@ -24,8 +24,7 @@ struct NumberCase {
 
 class NumberConversion : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberConversion, ReadsTheValueSlots)
-{
+TEST_P(NumberConversion, ReadsTheValueSlots) {
     const NumberCase& c = GetParam();
     long l = 12345;
     int i = 12345;
@@ -35,19 +34,19 @@ TEST_P(NumberConversion, ReadsTheValueSlots)
     EXPECT_EQ(i, c.asInt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NumberConversion,
-    ::testing::Values(NumberCase{"Empty", Variant(), 0, 0}, NumberCase{"Null", Variant::null(), 0, 0},
-                      NumberCase{"LongOf70000", Variant::fromI4(70000), 70000, 4464},
-                      NumberCase{"NegativeLong", Variant::fromI4(-5), -5, -5},
-                      NumberCase{"Int", Variant::fromInt(70000), 70000, 70000},
-                      NumberCase{"Short", Variant::fromI2(-2), 65534, -2},
-                      NumberCase{"YesNoTrue", Variant::fromBool(true), 65535, -1},
-                      NumberCase{"YesNoFalse", Variant::fromBool(false), 0, 0},
-                      NumberCase{"Byte", Variant::fromUI1(200), 200, 200},
-                      NumberCase{"UnsignedLong", Variant::fromUI4(0xFFFFFFFFu), -1, -1},
-                      NumberCase{"TextHasNoNumber", Variant::fromString("42"), 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NumberConversion,
+                         ::testing::Values(NumberCase{"Empty", Variant(), 0, 0},
+                                           NumberCase{"Null", Variant::null(), 0, 0},
+                                           NumberCase{"LongOf70000", Variant::fromI4(70000), 70000, 4464},
+                                           NumberCase{"NegativeLong", Variant::fromI4(-5), -5, -5},
+                                           NumberCase{"Int", Variant::fromInt(70000), 70000, 70000},
+                                           NumberCase{"Short", Variant::fromI2(-2), 65534, -2},
+                                           NumberCase{"YesNoTrue", Variant::fromBool(true), 65535, -1},
+                                           NumberCase{"YesNoFalse", Variant::fromBool(false), 0, 0},
+                                           NumberCase{"Byte", Variant::fromUI1(200), 200, 200},
+                                           NumberCase{"UnsignedLong", Variant::fromUI4(0xFFFFFFFFu), -1, -1},
+                                           NumberCase{"TextHasNoNumber", Variant::fromString("42"), 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TextCase {
     const char* name;
@@ -58,8 +57,7 @@ struct TextCase {
 
 class TextConversion : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(TextConversion, FormatsByType)
-{
+TEST_P(TextConversion, FormatsByType) {
     const TextCase& c = GetParam();
     QString out = "unchanged";
     EXPECT_EQ(ConvertFieldValue(c.value, out, QString::fromUtf8(c.format)), 1);
@@ -68,23 +66,24 @@ TEST_P(TextConversion, FormatsByType)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextConversion,
-    ::testing::Values(
-        TextCase{"Null", Variant::null(), "", ""}, TextCase{"Empty", Variant(), "", ""},
-        TextCase{"Text", Variant::fromString("007 it's"), "", "007 it's"},
-        TextCase{"Short", Variant::fromI2(-7), "", "-7"}, TextCase{"Byte", Variant::fromUI1(255), "", "255"},
-        TextCase{"Long", Variant::fromI4(-70000), "", "-70000"},
-        TextCase{"Unsigned", Variant::fromUI4(4000000000u), "", "4000000000"},
-        TextCase{"Single", Variant::fromR4(0.5f), "", "0.5"},
-        TextCase{"DoubleTwentyDigits", Variant::fromR8(0.1), "", "0.10000000000000000555"},
-        TextCase{"YesNoTrue", Variant::fromBool(true), "", "T"},
-        TextCase{"YesNoFalse", Variant::fromBool(false), "", "F"},
-        TextCase{"DateDefaultFormat", Variant::fromDate(OleDateTime(2024, 3, 5, 14, 7, 9)), "", "2024-03-05 14:07:09"},
-        TextCase{"DateOwnFormat", Variant::fromDate(OleDateTime(2024, 3, 5, 14, 7, 9)), "%d/%m/%y", "05/03/24"},
-        TextCase{"InvalidDate", Variant::fromDate(1e9), "", "Invalid DateTime"}),
+    ::testing::Values(TextCase{"Null", Variant::null(), "", ""}, TextCase{"Empty", Variant(), "", ""},
+                      TextCase{"Text", Variant::fromString("007 it's"), "", "007 it's"},
+                      TextCase{"Short", Variant::fromI2(-7), "", "-7"},
+                      TextCase{"Byte", Variant::fromUI1(255), "", "255"},
+                      TextCase{"Long", Variant::fromI4(-70000), "", "-70000"},
+                      TextCase{"Unsigned", Variant::fromUI4(4000000000u), "", "4000000000"},
+                      TextCase{"Single", Variant::fromR4(0.5f), "", "0.5"},
+                      TextCase{"DoubleTwentyDigits", Variant::fromR8(0.1), "", "0.10000000000000000555"},
+                      TextCase{"YesNoTrue", Variant::fromBool(true), "", "T"},
+                      TextCase{"YesNoFalse", Variant::fromBool(false), "", "F"},
+                      TextCase{"DateDefaultFormat", Variant::fromDate(OleDateTime(2024, 3, 5, 14, 7, 9)), "",
+                               "2024-03-05 14:07:09"},
+                      TextCase{"DateOwnFormat", Variant::fromDate(OleDateTime(2024, 3, 5, 14, 7, 9)),
+                               "%d/%m/%y", "05/03/24"},
+                      TextCase{"InvalidDate", Variant::fromDate(1e9), "", "Invalid DateTime"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FieldConversion, TypedReadersRefuseOtherTypesAndKeepTheirOutput)
-{
+TEST(FieldConversion, TypedReadersRefuseOtherTypesAndKeepTheirOutput) {
     bool b = true;
     EXPECT_EQ(ConvertFieldValue(Variant::fromI4(1), b), 0);
     EXPECT_TRUE(b);
@@ -110,14 +109,14 @@ TEST(FieldConversion, TypedReadersRefuseOtherTypesAndKeepTheirOutput)
 
 class ADOWrapper : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         path = CreateRuleTestDatabase(dir.path());
         ASSERT_FALSE(path.isEmpty());
-        ASSERT_TRUE(ExecuteOnTestDatabase(path, "INSERT INTO Tavrin_Rule_Info VALUES(1, 'a', 1, 0, 1);"
-                                                "INSERT INTO Tavrin_Rule_Info VALUES(2, NULL, 2, 70000, 0);"
-                                                "INSERT INTO Tavrin_Rule_Info VALUES(3, 'c', 3, 0, NULL);"));
+        ASSERT_TRUE(ExecuteOnTestDatabase(path,
+                                          "INSERT INTO Tavrin_Rule_Info VALUES(1, 'a', 1, 0, 1);"
+                                          "INSERT INTO Tavrin_Rule_Info VALUES(2, NULL, 2, 70000, 0);"
+                                          "INSERT INTO Tavrin_Rule_Info VALUES(3, 'c', 3, 0, NULL);"));
         db.SetConnectionString(connection());
         ASSERT_EQ(db.Open(), 1);
     }
@@ -129,8 +128,7 @@ protected:
     CADODatabase db;
 };
 
-TEST_F(ADOWrapper, ReadsColumnsOfTheCurrentRowAsAsked)
-{
+TEST_F(ADOWrapper, ReadsColumnsOfTheCurrentRowAsAsked) {
     CADORecordset rs(&db);
     ASSERT_EQ(rs.Open("Select* from Tavrin_Rule_Info order by Rule_ID", {}, CADORecordset::openQuery), 1);
     ASSERT_EQ(rs.GetRecordCount(), 3u);
@@ -163,16 +161,16 @@ TEST_F(ADOWrapper, ReadsColumnsOfTheCurrentRowAsAsked)
     long missing = 77;
     EXPECT_EQ(rs.GetFieldValue(9, missing), 0);
     EXPECT_EQ(missing, 77);
-    EXPECT_TRUE(rs.GetLastErrorText().startsWith("Query = Select* from Tavrin_Rule_Info order by Rule_ID\n"
-                                                 "CADORecordset Error\n\tCode = 800a0cc1\n"));
+    EXPECT_TRUE(
+        rs.GetLastErrorText().startsWith("Query = Select* from Tavrin_Rule_Info order by Rule_ID\n"
+                                         "CADORecordset Error\n\tCode = 800a0cc1\n"));
     rs.MoveNext();
     EXPECT_EQ(rs.GetFieldValue(0, missing), 0);
     rs.Close();
     EXPECT_EQ(rs.GetFieldValue(0, missing), 0);
 }
 
-TEST_F(ADOWrapper, LeadingBlanksAndCapitalsStillMakeAPlainSelect)
-{
+TEST_F(ADOWrapper, LeadingBlanksAndCapitalsStillMakeAPlainSelect) {
     CADORecordset rs(&db);
     ASSERT_EQ(rs.Open("  SELECT Rule_ID FROM Tavrin_Rule_Info", {}, CADORecordset::openUnknown), 1);
     EXPECT_EQ(rs.GetQuery(), "SELECT Rule_ID FROM Tavrin_Rule_Info");
@@ -186,11 +184,11 @@ TEST_F(ADOWrapper, LeadingBlanksAndCapitalsStillMakeAPlainSelect)
     EXPECT_EQ(table.GetRecordCount(), 0u);
 }
 
-TEST_F(ADOWrapper, CountsByWalkingWhenTheProviderDoesNotKnow)
-{
+TEST_F(ADOWrapper, CountsByWalkingWhenTheProviderDoesNotKnow) {
     db.GetActiveConnection()->setReportsUnknownRecordCount(true);
     CADORecordset rs(&db);
-    ASSERT_EQ(rs.Open("Select Rule_ID from Tavrin_Rule_Info order by Rule_ID", {}, CADORecordset::openQuery), 1);
+    ASSERT_EQ(rs.Open("Select Rule_ID from Tavrin_Rule_Info order by Rule_ID", {}, CADORecordset::openQuery),
+              1);
     EXPECT_EQ(rs.GetRecordCount(), 3u);
     long first = 0;
     EXPECT_EQ(rs.GetFieldValue(0, first), 1);
@@ -200,8 +198,7 @@ TEST_F(ADOWrapper, CountsByWalkingWhenTheProviderDoesNotKnow)
     EXPECT_EQ(empty.GetRecordCount(), 0u);
 }
 
-TEST_F(ADOWrapper, CopiesShareTheRecordset)
-{
+TEST_F(ADOWrapper, CopiesShareTheRecordset) {
     CADORecordset rs;
     rs = CADORecordset(&db);
     ASSERT_EQ(rs.Open("Select Rule_ID from Tavrin_Rule_Info order by Rule_ID", {}, 1), 1);
@@ -212,8 +209,7 @@ TEST_F(ADOWrapper, CopiesShareTheRecordset)
     EXPECT_EQ(id, 2);
 }
 
-TEST_F(ADOWrapper, ExecuteCountsRowsAndFailsWithTheConnectionInTheText)
-{
+TEST_F(ADOWrapper, ExecuteCountsRowsAndFailsWithTheConnectionInTheText) {
     EXPECT_EQ(db.Execute("UPDATE Tavrin_Rule_Info SET Rule_Type = 1"), 1);
     EXPECT_EQ(db.GetRecordsAffected(), 3);
     EXPECT_EQ(db.Execute("UPDATE Nowhere SET x = 1"), 0);
@@ -224,8 +220,7 @@ TEST_F(ADOWrapper, ExecuteCountsRowsAndFailsWithTheConnectionInTheText)
     EXPECT_EQ(db.GetLastErrorCode(), 0x80004005u);
 }
 
-TEST_F(ADOWrapper, TransactionsCommitOrRollBack)
-{
+TEST_F(ADOWrapper, TransactionsCommitOrRollBack) {
     ASSERT_EQ(db.BeginTransaction(), 1);
     db.Execute("DELETE FROM Tavrin_Rule_Info");
     ASSERT_EQ(db.RollbackTransaction(), 1);
@@ -235,8 +230,7 @@ TEST_F(ADOWrapper, TransactionsCommitOrRollBack)
     EXPECT_EQ(rs.GetRecordCount(), 3u);
 }
 
-TEST_F(ADOWrapper, OpeningAMissingFileFailsAndCreatesNothing)
-{
+TEST_F(ADOWrapper, OpeningAMissingFileFailsAndCreatesNothing) {
     CADODatabase other;
     other.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("none.mdb"));
     EXPECT_EQ(other.Open(), 0);
@@ -248,10 +242,10 @@ TEST_F(ADOWrapper, OpeningAMissingFileFailsAndCreatesNothing)
     EXPECT_EQ(rs.Open("Select* from Tavrin_Rule_Info", {}, 1), 0);
 }
 
-TEST(ADOWrapperObjects, AMissingConnectionObjectFailsEveryCall)
-{
+TEST(ADOWrapperObjects, AMissingConnectionObjectFailsEveryCall) {
     CreateAdoObject("ADODB.Connection");  // the classes are registered once
-    platform::com::registerClass("ADODB.Connection", [] { return std::shared_ptr<platform::com::Dispatch>(); });
+    platform::com::registerClass("ADODB.Connection",
+                                 [] { return std::shared_ptr<platform::com::Dispatch>(); });
     CADODatabase db;
     platform::ado::registerClasses();
     EXPECT_FALSE(db.HasConnection());

@@ -15,8 +15,7 @@ struct ArchiveCase {
 
 class ArchiveColumns : public ::testing::TestWithParam<ArchiveCase> {};
 
-TEST_P(ArchiveColumns, WritesTheModesColumns)
-{
+TEST_P(ArchiveColumns, WritesTheModesColumns) {
     const ArchiveCase& c = GetParam();
     std::int32_t mode = -1, minSize = -1;
     QString zipName = "x", password = "x", excluded = "x", date = "x";
@@ -33,13 +32,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ArchiveColumns,
     ::testing::Values(
         ArchiveCase{"Off", {0, "Message Date", "pw", 9, "<*.zip>", "dd"}, 0, "", "", 5, "", ""},
-        ArchiveCase{"FlagTwoCountsAsOff", {2, "Message Date", "pw", 9, "<*.zip>", "dd"}, 0, "", "", 5, "", ""},
-        ArchiveCase{"OneArchivePerAttachment", {1, "", " pw ", 9, "<*.zip>", "dd"}, 1, "", " pw ", 9, "<*.zip>", ""},
-        ArchiveCase{"NamedArchive", {1, "Message Date", "pw", 0, "", "dd"}, 2, "Message Date", "pw", 0, "", "dd"}),
+        ArchiveCase{
+            "FlagTwoCountsAsOff", {2, "Message Date", "pw", 9, "<*.zip>", "dd"}, 0, "", "", 5, "", ""},
+        ArchiveCase{
+            "OneArchivePerAttachment", {1, "", " pw ", 9, "<*.zip>", "dd"}, 1, "", " pw ", 9, "<*.zip>", ""},
+        ArchiveCase{
+            "NamedArchive", {1, "Message Date", "pw", 0, "", "dd"}, 2, "Message Date", "pw", 0, "", "dd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ArchiveColumnsRead, ModesTakeOnlyTheirFieldsAndNeverTrimThePassword)
-{
+TEST(ArchiveColumnsRead, ModesTakeOnlyTheirFieldsAndNeverTrimThePassword) {
     const ST_ARCHIVE_PAGE before{0, "keepName", "keepPw", 7, "keepEx", "keepDate"};
     ST_ARCHIVE_PAGE a = before;
     a.SetFromColumns(1, "zn", " pw  ", 12, "<*.rar>  ", "df");
@@ -77,8 +78,7 @@ struct ActionCase {
 
 class ActionColumns : public ::testing::TestWithParam<ActionCase> {};
 
-TEST_P(ActionColumns, EncodeAndDecode)
-{
+TEST_P(ActionColumns, EncodeAndDecode) {
     const ActionCase& c = GetParam();
     ST_ACTION_ON_MESSAGE_PAGE a;
     a.markRead = c.markRead;
@@ -122,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"LeavesWithoutDeleteAreNotStored", 2, 0, "", "", 2, 1, 0, 0, 0, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ActionColumnsWrite, TrimsTheWrittenPathInTheRecord)
-{
+TEST(ActionColumnsWrite, TrimsTheWrittenPathInTheRecord) {
     ST_ACTION_ON_MESSAGE_PAGE a;
     a.moveToFolderPath = "S\\Move \t";
     std::int32_t m, f, c, x;
@@ -140,8 +139,7 @@ struct LogCase {
 
 class LogModeWrite : public ::testing::TestWithParam<LogCase> {};
 
-TEST_P(LogModeWrite, EncodesTheLogFlags)
-{
+TEST_P(LogModeWrite, EncodesTheLogFlags) {
     const LogCase& c = GetParam();
     ST_OTHER_PAGE o;
     o.enableLog = c.enable;
@@ -157,11 +155,11 @@ TEST_P(LogModeWrite, EncodesTheLogFlags)
 INSTANTIATE_TEST_SUITE_P(Table, LogModeWrite,
                          ::testing::Values(LogCase{"Disabled", 0, 1, 1, 0}, LogCase{"EnableTwo", 2, 1, 1, 0},
                                            LogCase{"EventOnly", 1, 1, 0, 1}, LogCase{"Both", 1, 1, 1, 3},
-                                           LogCase{"SoftwareOnly", 1, 0, 1, 2}, LogCase{"Neither", 1, 0, 0, 2}),
+                                           LogCase{"SoftwareOnly", 1, 0, 1, 2},
+                                           LogCase{"Neither", 1, 0, 0, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OtherColumns, ReadDecodesEveryLogModeAndTheFailureFlag)
-{
+TEST(OtherColumns, ReadDecodesEveryLogModeAndTheFailureFlag) {
     const struct {
         int mode, enable, event, software;
     } table[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 1, 0, 1}, {3, 1, 1, 1}, {7, 1, 1, 1}, {-1, 1, 1, 1}};
@@ -179,8 +177,7 @@ TEST(OtherColumns, ReadDecodesEveryLogModeAndTheFailureFlag)
     EXPECT_EQ(o.failureOnlyLog, 0);
 }
 
-TEST(OtherColumns, FolderTokenLosesItsFinalFullStopsInTheRecord)
-{
+TEST(OtherColumns, FolderTokenLosesItsFinalFullStopsInTheRecord) {
     ST_OTHER_PAGE o;
     o.folderNameToken = "a.b...";
     o.fileNameToken = "f..";
@@ -192,8 +189,7 @@ TEST(OtherColumns, FolderTokenLosesItsFinalFullStopsInTheRecord)
     EXPECT_EQ(file, "f..");
 }
 
-TEST(TargetColumns, RoundTripAndReadTrimming)
-{
+TEST(TargetColumns, RoundTripAndReadTrimming) {
     ST_TARGET_PAGE t;
     t.createSubFolders = 2;
     t.targetFolder = "/srv/saved";
@@ -215,8 +211,7 @@ TEST(TargetColumns, RoundTripAndReadTrimming)
     EXPECT_EQ(r.subFolderVariables, QStringList({"Sender Name"}));
 }
 
-TEST(RenamingColumns, RoundTrip)
-{
+TEST(RenamingColumns, RoundTrip) {
     ST_FILE_RENAMING_PAGE n{2, {"File Name", "Message Date"}, "dd", "%04x", 1};
     std::int32_t mode, exists;
     QString vars, date, counter;
@@ -230,8 +225,7 @@ TEST(RenamingColumns, RoundTrip)
     EXPECT_EQ(r.counterFormat, "%04x");
 }
 
-TEST(BlockColumns, EmptyTypeListComesBackAsOneEmptyType)
-{
+TEST(BlockColumns, EmptyTypeListComesBackAsOneEmptyType) {
     ST_FILTER_BLOCK_PAGE c;
     c.SetFields("Docs", {}, 1);
     QString name, types;
@@ -247,8 +241,7 @@ TEST(BlockColumns, EmptyTypeListComesBackAsOneEmptyType)
     EXPECT_EQ(r.fileTypes, QStringList({"doc", "pdf"}));
 }
 
-TEST(FilterColumns, ReadTrimsTheFourTexts)
-{
+TEST(FilterColumns, ReadTrimsTheFourTexts) {
     ST_FILTER_PAGE f;
     f.SetFromColumns(0x41, "a<orb>b ", "n\t", "s@x ", "r@x\n");
     EXPECT_EQ(f.filterFlags, 0x41);

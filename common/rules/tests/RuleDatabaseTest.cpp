@@ -29,8 +29,7 @@ const QString kNasty = QStringLiteral("it's '' \\ ; -- x");
 // Variable names cannot hold the list's own separator.
 const QString kNastyName = QStringLiteral("it's '' ; -- x");
 
-ST_SELECTED_STORE_PATH_DEAILS folder(const QString& suffix)
-{
+ST_SELECTED_STORE_PATH_DEAILS folder(const QString& suffix) {
     ST_SELECTED_STORE_PATH_DEAILS f;
     f.SetStoreStamp("{stamp}" + kNasty + suffix);
     f.SetFolderPath("Store\\" + kNasty + suffix);
@@ -40,8 +39,7 @@ ST_SELECTED_STORE_PATH_DEAILS folder(const QString& suffix)
 }
 
 // A rule with every part away from its defaults and every text column holding kNasty.
-ST_RULE_INFO fullRule(const QString& name = kNasty)
-{
+ST_RULE_INFO fullRule(const QString& name = kNasty) {
     ST_RULE_INFO r;
     r.generalPage.ruleName = name;
     r.generalPage.ruleType = RULE_TYPE_INCOMING_AND_OUTGOING;
@@ -52,7 +50,8 @@ ST_RULE_INFO fullRule(const QString& name = kNasty)
     r.targetPage.dateFormat = "dd" + kNasty;
     r.targetPage.subFolderVariables = {"Sender Name", kNastyName};
     r.fileRenamingPage = {2, {"File Name", kNastyName}, "yy" + kNasty, "%04x" + kNasty, 1};
-    r.archivePage = {1, "Message Date" + kNasty, " pass word " + kNasty + " ", 12, "<*.zip>" + kNasty, "mm" + kNasty};
+    r.archivePage = {1,  "Message Date" + kNasty, " pass word " + kNasty + " ",
+                     12, "<*.zip>" + kNasty,      "mm" + kNasty};
     r.filterPage.filterFlags = 0xE7;
     r.filterPage.subjects = "a<orb>" + kNasty;
     r.filterPage.nameParts = "n<orb>" + kNasty;
@@ -72,13 +71,13 @@ ST_RULE_INFO fullRule(const QString& name = kNasty)
     r.schedulingPage.startDate = OleDateTime(2024, 3, 5, 8, 0, 0);
     r.schedulingPage.endDate = OleDateTime(2025, 12, 31, 23, 59, 59);
     r.schedulingPage.weekDays = 0x55;
-    r.actionPage = {0, 1, 4, "", "Store\\Moved" + kNasty, 1, 0, 1, "TS" + kNasty, "TF" + kNasty, "reserved" + kNasty};
+    r.actionPage = {
+        0, 1, 4, "", "Store\\Moved" + kNasty, 1, 0, 1, "TS" + kNasty, "TF" + kNasty, "reserved" + kNasty};
     r.otherPage = {"fold" + kNasty, "file" + kNasty, "zip" + kNasty, 1, 0, 1, 0};
     return r;
 }
 
-void expectSameRule(const ST_RULE_INFO& a, const ST_RULE_INFO& b)
-{
+void expectSameRule(const ST_RULE_INFO& a, const ST_RULE_INFO& b) {
     EXPECT_EQ(a.generalPage.ruleId, b.generalPage.ruleId);
     EXPECT_EQ(a.generalPage.ruleName, b.generalPage.ruleName);
     EXPECT_EQ(a.generalPage.priority, b.generalPage.priority);
@@ -158,8 +157,7 @@ void expectSameRule(const ST_RULE_INFO& a, const ST_RULE_INFO& b)
 
 class RuleStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         path = CreateRuleTestDatabase(dir.path());
         ASSERT_FALSE(path.isEmpty());
@@ -167,8 +165,7 @@ protected:
     void TearDown() override { CRuleDatabase::SetErrorDisplay({}); }
 
     // Every row of every table as text, to see that a failed write left nothing behind.
-    QStringList dump()
-    {
+    QStringList dump() {
         platform::ado::Connection c;
         c.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path, "", "", 0);
         QStringList rows;
@@ -187,20 +184,19 @@ protected:
     }
 
     // The stored text of one column of a rule's first row.
-    QString column(const char* table, int index, const QString& id = "1")
-    {
+    QString column(const char* table, int index, const QString& id = "1") {
         CRuleDatabase store(dir.path());
         store.EnsureOpen();
         CADORecordset rs(store.GetDatabase());
-        if (!rs.Open(QString("Select* from %1 where Rule_ID = %2").arg(table, id), {}, 1) || rs.GetRecordCount() == 0)
+        if (!rs.Open(QString("Select* from %1 where Rule_ID = %2").arg(table, id), {}, 1) ||
+            rs.GetRecordCount() == 0)
             return "<no row>";
         QString text;
         rs.GetFieldValue(index, text);
         return text;
     }
 
-    std::vector<int> priorities()
-    {
+    std::vector<int> priorities() {
         CRuleDatabase store(dir.path());
         std::vector<ST_ALL_RULE_TREE_INFO> list;
         store.LoadRuleList(list);
@@ -209,8 +205,7 @@ protected:
         return out;
     }
 
-    int add(ST_RULE_INFO rule)
-    {
+    int add(ST_RULE_INFO rule) {
         CRuleDatabase store(dir.path());
         return store.AddRule(rule) ? rule.generalPage.ruleId : 0;
     }
@@ -219,8 +214,7 @@ protected:
     QString path;
 };
 
-TEST_F(RuleStore, FullRuleSurvivesTheDatabase)
-{
+TEST_F(RuleStore, FullRuleSurvivesTheDatabase) {
     ST_RULE_INFO written = fullRule();
     CRuleDatabase store(dir.path());
     ASSERT_EQ(store.AddRule(written), 1);
@@ -238,8 +232,7 @@ struct ColumnCase {
     QString text;
 };
 
-TEST_F(RuleStore, ColumnsHoldTheirEncodings)
-{
+TEST_F(RuleStore, ColumnsHoldTheirEncodings) {
     ST_RULE_INFO rule = fullRule("Plain");
     rule.targetPage.subFolderVariables = {"Sender Name", "Message Date"};
     rule.otherPage.folderNameToken = "tok...";
@@ -315,11 +308,11 @@ TEST_F(RuleStore, ColumnsHoldTheirEncodings)
         {"Tavrin_Other_Option", 4, "2"},
         {"Tavrin_Other_Option", 5, "0"},
     };
-    for (const ColumnCase& c : table) EXPECT_EQ(column(c.table, c.index), c.text) << c.table << " " << c.index;
+    for (const ColumnCase& c : table)
+        EXPECT_EQ(column(c.table, c.index), c.text) << c.table << " " << c.index;
 }
 
-TEST_F(RuleStore, CompressionOffIsStoredAsModeZeroAndDefaults)
-{
+TEST_F(RuleStore, CompressionOffIsStoredAsModeZeroAndDefaults) {
     ST_RULE_INFO rule = fullRule();
     rule.archivePage.compress = 0;
     ASSERT_EQ(add(rule), 1);
@@ -333,8 +326,7 @@ TEST_F(RuleStore, CompressionOffIsStoredAsModeZeroAndDefaults)
     EXPECT_EQ(column("Tavrin_Zip_Archive", 6, "2"), "");
 }
 
-TEST_F(RuleStore, NewRulesGetTheNextIdAndTheLastPriority)
-{
+TEST_F(RuleStore, NewRulesGetTheNextIdAndTheLastPriority) {
     EXPECT_EQ(add(fullRule("a")), 1);
     EXPECT_EQ(add(fullRule("b")), 2);
     EXPECT_EQ(priorities(), (std::vector<int>{1, 2}));
@@ -343,8 +335,7 @@ TEST_F(RuleStore, NewRulesGetTheNextIdAndTheLastPriority)
     EXPECT_EQ(column("Tavrin_Store_Folder", 0, "3"), "<no row>");
 }
 
-TEST_F(RuleStore, DeletingClosesTheGapInThePriorities)
-{
+TEST_F(RuleStore, DeletingClosesTheGapInThePriorities) {
     const struct {
         std::vector<int> before;
         int deleteAt;
@@ -358,7 +349,9 @@ TEST_F(RuleStore, DeletingClosesTheGapInThePriorities)
         path = CreateRuleTestDatabase(dir.path());
         QString sql;
         for (size_t i = 0; i < c.before.size(); ++i)
-            sql += QString("INSERT INTO Tavrin_Rule_Info VALUES(%1, 'r', %2, 0, 0);").arg(i + 1).arg(c.before[i]);
+            sql += QString("INSERT INTO Tavrin_Rule_Info VALUES(%1, 'r', %2, 0, 0);")
+                       .arg(i + 1)
+                       .arg(c.before[i]);
         ASSERT_TRUE(ExecuteOnTestDatabase(path, sql));
         CRuleDatabase store(dir.path());
         ASSERT_EQ(store.DeleteRule(QString::number(c.deleteAt + 1)), 1);
@@ -366,8 +359,7 @@ TEST_F(RuleStore, DeletingClosesTheGapInThePriorities)
     }
 }
 
-TEST_F(RuleStore, DeleteRemovesEveryTablesRows)
-{
+TEST_F(RuleStore, DeleteRemovesEveryTablesRows) {
     add(fullRule("a"));
     add(fullRule("b"));
     CRuleDatabase store(dir.path());
@@ -376,8 +368,7 @@ TEST_F(RuleStore, DeleteRemovesEveryTablesRows)
     EXPECT_EQ(priorities(), (std::vector<int>{1}));
 }
 
-TEST_F(RuleStore, UpdateReplacesTheRuleButKeepsItsPriority)
-{
+TEST_F(RuleStore, UpdateReplacesTheRuleButKeepsItsPriority) {
     add(fullRule("a"));
     add(fullRule("b"));
     ST_RULE_INFO changed = fullRule("renamed");
@@ -400,8 +391,7 @@ TEST_F(RuleStore, UpdateReplacesTheRuleButKeepsItsPriority)
     EXPECT_EQ(first.sourceFolders.size(), 2u);
 }
 
-TEST_F(RuleStore, UpdatingARuleThatIsNotThereWritesNothing)
-{
+TEST_F(RuleStore, UpdatingARuleThatIsNotThereWritesNothing) {
     add(fullRule("a"));
     const QStringList before = dump();
     ST_RULE_INFO rule = fullRule("ghost");
@@ -410,14 +400,13 @@ TEST_F(RuleStore, UpdatingARuleThatIsNotThereWritesNothing)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(RuleStore, IdsThatAreNotPlainDecimalsReachNoSql)
-{
+TEST_F(RuleStore, IdsThatAreNotPlainDecimalsReachNoSql) {
     add(fullRule("a"));
     add(fullRule("b"));
     const QStringList before = dump();
     CRuleDatabase store(dir.path());
-    for (const char* id : {"07", " 1", "1 ", "1 or 1=1", "1; DELETE FROM Tavrin_Rule_Info", "", "+1", "1.0", "0x1",
-                           "99999999999"}) {
+    for (const char* id : {"07", " 1", "1 ", "1 or 1=1", "1; DELETE FROM Tavrin_Rule_Info", "", "+1", "1.0",
+                           "0x1", "99999999999"}) {
         ST_RULE_INFO rule;
         rule.sourceFolders = {folder("x")};
         EXPECT_EQ(store.LoadRule(id, rule), 0) << id;
@@ -431,8 +420,7 @@ TEST_F(RuleStore, IdsThatAreNotPlainDecimalsReachNoSql)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(RuleStore, LoadingAMissingRuleReturnsZeroAndKeepsTheParts)
-{
+TEST_F(RuleStore, LoadingAMissingRuleReturnsZeroAndKeepsTheParts) {
     add(fullRule("a"));
     ST_RULE_INFO rule = fullRule("kept");
     CRuleDatabase store(dir.path());
@@ -445,8 +433,7 @@ TEST_F(RuleStore, LoadingAMissingRuleReturnsZeroAndKeepsTheParts)
     EXPECT_TRUE(rule.filterPage.categories.empty());
 }
 
-TEST_F(RuleStore, AnUnscheduledRuleKeepsItsScheduleSettings)
-{
+TEST_F(RuleStore, AnUnscheduledRuleKeepsItsScheduleSettings) {
     ST_RULE_INFO rule = fullRule();
     rule.schedulingPage.isScheduled = 0;
     add(rule);
@@ -460,8 +447,7 @@ TEST_F(RuleStore, AnUnscheduledRuleKeepsItsScheduleSettings)
     EXPECT_EQ(read.schedulingPage.endDate.toDateTime(), rule.schedulingPage.endDate.toDateTime());
 }
 
-TEST_F(RuleStore, ScheduleDatesKeepTheirStatus)
-{
+TEST_F(RuleStore, ScheduleDatesKeepTheirStatus) {
     ST_RULE_INFO rule = fullRule();
     rule.schedulingPage.startTime = OleDateTime::invalid();
     rule.schedulingPage.startDate = OleDateTime::null();
@@ -475,8 +461,7 @@ TEST_F(RuleStore, ScheduleDatesKeepTheirStatus)
     EXPECT_EQ(read.schedulingPage.endDate.status(), OleDateTime::Invalid);
 }
 
-TEST_F(RuleStore, WholeRuleWritesLeaveNothingWhenAnyTableFails)
-{
+TEST_F(RuleStore, WholeRuleWritesLeaveNothingWhenAnyTableFails) {
     for (const char* table : kTables) {
         for (const char* kind : {"INSERT", "DELETE", "UPDATE"}) {
             SCOPED_TRACE(std::string(table) + " " + kind);
@@ -514,10 +499,11 @@ TEST_F(RuleStore, WholeRuleWritesLeaveNothingWhenAnyTableFails)
     }
 }
 
-TEST_F(RuleStore, AFailedMiddleRowFailsTheWrite)
-{
-    ASSERT_TRUE(ExecuteOnTestDatabase(path, "CREATE TRIGGER middle BEFORE INSERT ON Tavrin_Attachment_Filter_File_Size "
-                                            "WHEN NEW.Min_Size = 1 BEGIN SELECT RAISE(ABORT, 'middle'); END;"));
+TEST_F(RuleStore, AFailedMiddleRowFailsTheWrite) {
+    ASSERT_TRUE(
+        ExecuteOnTestDatabase(path,
+                              "CREATE TRIGGER middle BEFORE INSERT ON Tavrin_Attachment_Filter_File_Size "
+                              "WHEN NEW.Min_Size = 1 BEGIN SELECT RAISE(ABORT, 'middle'); END;"));
     ST_RULE_INFO rule = fullRule();
     rule.filterPage.sizeRanges = {{0, 1}, {1, 2}, {2, 3}};
     CRuleDatabase store(dir.path());
@@ -525,8 +511,7 @@ TEST_F(RuleStore, AFailedMiddleRowFailsTheWrite)
     EXPECT_TRUE(dump().isEmpty());
 }
 
-TEST_F(RuleStore, AnIntegerBeyondSixteenBitsIsRefused)
-{
+TEST_F(RuleStore, AnIntegerBeyondSixteenBitsIsRefused) {
     ST_RULE_INFO rule = fullRule();
     rule.actionPage.flagColour = 70000;
     CRuleDatabase store(dir.path());
@@ -534,8 +519,7 @@ TEST_F(RuleStore, AnIntegerBeyondSixteenBitsIsRefused)
     EXPECT_TRUE(dump().isEmpty());
 }
 
-TEST_F(RuleStore, UniqueNamesCountUpAndRespectCase)
-{
+TEST_F(RuleStore, UniqueNamesCountUpAndRespectCase) {
     add(fullRule("New Rule"));
     add(fullRule("New Rule 1"));
     add(fullRule("new rule 2"));
@@ -552,8 +536,7 @@ TEST_F(RuleStore, UniqueNamesCountUpAndRespectCase)
     EXPECT_EQ(names.size(), 3);
 }
 
-TEST_F(RuleStore, RuleListJoinsTheTargetFolderInPriorityOrder)
-{
+TEST_F(RuleStore, RuleListJoinsTheTargetFolderInPriorityOrder) {
     add(fullRule("a"));
     add(fullRule("b"));
     ASSERT_TRUE(ExecuteOnTestDatabase(path, "INSERT INTO Tavrin_Rule_Info VALUES(3, 'no target', 0, 1, 0);"));
@@ -574,8 +557,7 @@ TEST_F(RuleStore, RuleListJoinsTheTargetFolderInPriorityOrder)
     EXPECT_EQ(list[2].automaticProcessing, 0);
 }
 
-TEST_F(RuleStore, AMissingDatabaseFailsEveryOperationAndIsShownOnlyWhereTheProgramChose)
-{
+TEST_F(RuleStore, AMissingDatabaseFailsEveryOperationAndIsShownOnlyWhereTheProgramChose) {
     QFile::remove(path);
     QStringList shown;
     for (bool display : {false, true}) {
@@ -602,8 +584,7 @@ TEST_F(RuleStore, AMissingDatabaseFailsEveryOperationAndIsShownOnlyWhereTheProgr
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(RuleStoreIds, ParsesOnlyThePlainDecimalForm)
-{
+TEST(RuleStoreIds, ParsesOnlyThePlainDecimalForm) {
     std::int32_t v = 0;
     for (const char* good : {"0", "7", "-3", "2147483647", "-2147483648"}) {
         EXPECT_TRUE(CRuleDatabase::ParseDecimalId(good, v)) << good;
@@ -613,12 +594,13 @@ TEST(RuleStoreIds, ParsesOnlyThePlainDecimalForm)
         EXPECT_FALSE(CRuleDatabase::ParseDecimalId(QString::fromUtf8(bad), v)) << bad;
 }
 
-TEST(RuleStoreConnection, NamesTheDatabaseBesideTheProgram)
-{
-    EXPECT_EQ(CRuleDatabase("/opt/tavrin").GetConnectionString(),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tavrin/Tavrindb.mdb;Persist Security Info=False");
-    EXPECT_EQ(CRuleDatabase("/opt/tavrin/").GetConnectionString(),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tavrin/Tavrindb.mdb;Persist Security Info=False");
+TEST(RuleStoreConnection, NamesTheDatabaseBesideTheProgram) {
+    EXPECT_EQ(
+        CRuleDatabase("/opt/tavrin").GetConnectionString(),
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tavrin/Tavrindb.mdb;Persist Security Info=False");
+    EXPECT_EQ(
+        CRuleDatabase("/opt/tavrin/").GetConnectionString(),
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tavrin/Tavrindb.mdb;Persist Security Info=False");
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ namespace {
 const QString kNotValid = "Not a valid file to import.";
 const QString kCorrupt = "Unable to read the file. File type is wrong or file is corrupt.";
 
-ST_RULE_INFO fullRule()
-{
+ST_RULE_INFO fullRule() {
     ST_RULE_INFO r;
     r.generalPage = {42, "Invoices it's", 7, RULE_TYPE_OUTGOING, 1};
     ST_SELECTED_STORE_PATH_DEAILS f;
@@ -59,8 +58,7 @@ class RuleFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QByteArray exportBytes(ST_RULE_INFO rule)
-    {
+    QByteArray exportBytes(ST_RULE_INFO rule) {
         CRuleFile file;
         const QString path = dir.filePath("rule.dat");
         EXPECT_TRUE(file.OpenForExport(path));
@@ -71,8 +69,7 @@ protected:
         return f.readAll();
     }
 
-    int importBytes(const QByteArray& bytes, ST_RULE_INFO& rule)
-    {
+    int importBytes(const QByteArray& bytes, ST_RULE_INFO& rule) {
         const QString path = dir.filePath("in.dat");
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -87,8 +84,7 @@ protected:
     platform::ui::ScriptedMessageBoxes boxes;
 };
 
-TEST_F(RuleFileTest, FullRuleRoundTrips)
-{
+TEST_F(RuleFileTest, FullRuleRoundTrips) {
     const QByteArray bytes = exportBytes(fullRule());
     EXPECT_TRUE(boxes.calls().empty());
     ST_RULE_INFO in;
@@ -147,8 +143,7 @@ TEST_F(RuleFileTest, FullRuleRoundTrips)
     EXPECT_EQ(in.otherPage.failureOnlyLog, 0);
 }
 
-TEST_F(RuleFileTest, LayoutOfHeaderMagicAndFirstSection)
-{
+TEST_F(RuleFileTest, LayoutOfHeaderMagicAndFirstSection) {
     ST_RULE_INFO bare;
     bare.generalPage.ruleName = "R";
     const QByteArray bytes = exportBytes(bare);
@@ -178,8 +173,7 @@ TEST_F(RuleFileTest, LayoutOfHeaderMagicAndFirstSection)
     EXPECT_TRUE(in.filterPage.sizeRanges.empty());
 }
 
-TEST_F(RuleFileTest, NoEndDateWritesZeroesAndKeepsTheImportedEndDate)
-{
+TEST_F(RuleFileTest, NoEndDateWritesZeroesAndKeepsTheImportedEndDate) {
     ST_RULE_INFO rule = fullRule();
     rule.schedulingPage.noEndDate = 1;
     const QByteArray bytes = exportBytes(rule);
@@ -190,8 +184,7 @@ TEST_F(RuleFileTest, NoEndDateWritesZeroesAndKeepsTheImportedEndDate)
     EXPECT_TRUE(bytes.contains(QByteArray(16, '\0') + QByteArray("M\0A\0P\0S\0\0\0", 10)));
 }
 
-TEST_F(RuleFileTest, InvalidDatesAreWrittenAsAllOnesAndReadBackInvalid)
-{
+TEST_F(RuleFileTest, InvalidDatesAreWrittenAsAllOnesAndReadBackInvalid) {
     ST_RULE_INFO rule = fullRule();
     rule.schedulingPage.startDate = OleDateTime::invalid();
     const QByteArray bytes = exportBytes(rule);
@@ -204,8 +197,7 @@ TEST_F(RuleFileTest, InvalidDatesAreWrittenAsAllOnesAndReadBackInvalid)
     EXPECT_FALSE(in.schedulingPage.startDate.isValid());
 }
 
-TEST_F(RuleFileTest, RefusesAWrongMagicBeforeAnySection)
-{
+TEST_F(RuleFileTest, RefusesAWrongMagicBeforeAnySection) {
     QByteArray bytes = exportBytes(fullRule());
     bytes[0] = 22;
     ST_RULE_INFO in;
@@ -220,8 +212,7 @@ TEST_F(RuleFileTest, RefusesAWrongMagicBeforeAnySection)
     EXPECT_EQ(boxes.texts(), QStringList({kNotValid}));
 }
 
-TEST_F(RuleFileTest, AWrongTagStopsReadingAndKeepsWhatWasRead)
-{
+TEST_F(RuleFileTest, AWrongTagStopsReadingAndKeepsWhatWasRead) {
     const QByteArray bytes = exportBytes(fullRule());
     // The TS section starts with its tag length 3, followed by the create flag byte 1.
     const QByteArray ts = QByteArray("\x03\0\0\0\x01", 5);
@@ -237,8 +228,7 @@ TEST_F(RuleFileTest, AWrongTagStopsReadingAndKeepsWhatWasRead)
     EXPECT_TRUE(in.targetPage.targetFolder.isEmpty());
 }
 
-TEST_F(RuleFileTest, EveryTruncationFailsCleanly)
-{
+TEST_F(RuleFileTest, EveryTruncationFailsCleanly) {
     const QByteArray bytes = exportBytes(fullRule());
     for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
         boxes.clear();
@@ -250,8 +240,7 @@ TEST_F(RuleFileTest, EveryTruncationFailsCleanly)
     }
 }
 
-TEST_F(RuleFileTest, HostileCountsAndLengthsAreRefusedWithoutReadingPastTheFile)
-{
+TEST_F(RuleFileTest, HostileCountsAndLengthsAreRefusedWithoutReadingPastTheFile) {
     const QByteArray good = exportBytes(fullRule());
     struct Case {
         const char* name;
@@ -259,10 +248,14 @@ TEST_F(RuleFileTest, HostileCountsAndLengthsAreRefusedWithoutReadingPastTheFile)
         std::int32_t value;
     };
     // Offsets: header entries 2, 7 and 8; the GPS name length.
-    const Case cases[] = {{"HugeFolderCount", 8, 0x7FFFFFFF},     {"NegativeFolderCount", 8, -1},
-                          {"HugeCategoryCount", 28, 0x7FFFFFFF},  {"HugeRangeCount", 32, 0x7FFFFFFF},
-                          {"HugeNameLength", 74, 0x7FFFFFFF},     {"NegativeNameLength", 74, -5},
-                          {"ZeroNameLength", 74, 0},              {"RuleTypeOutOfRange", 78, 9}};
+    const Case cases[] = {{"HugeFolderCount", 8, 0x7FFFFFFF},
+                          {"NegativeFolderCount", 8, -1},
+                          {"HugeCategoryCount", 28, 0x7FFFFFFF},
+                          {"HugeRangeCount", 32, 0x7FFFFFFF},
+                          {"HugeNameLength", 74, 0x7FFFFFFF},
+                          {"NegativeNameLength", 74, -5},
+                          {"ZeroNameLength", 74, 0},
+                          {"RuleTypeOutOfRange", 78, 9}};
     for (const Case& c : cases) {
         boxes.clear();
         QByteArray bad = good;
@@ -273,8 +266,7 @@ TEST_F(RuleFileTest, HostileCountsAndLengthsAreRefusedWithoutReadingPastTheFile)
     }
 }
 
-TEST_F(RuleFileTest, ImportedValuesOutsideTheirColumnsAreRefused)
-{
+TEST_F(RuleFileTest, ImportedValuesOutsideTheirColumnsAreRefused) {
     const QByteArray good = exportBytes(fullRule());
     // The action section: tag length 5, mark mode 1, flag colour 2.
     const QByteArray maps = QByteArray("\x05\0\0\0\x01\0\0\0\x02\0\0\0", 12);
@@ -289,8 +281,7 @@ TEST_F(RuleFileTest, ImportedValuesOutsideTheirColumnsAreRefused)
     EXPECT_EQ(boxes.texts(), QStringList({kCorrupt}));
 }
 
-TEST_F(RuleFileTest, EveryByteChangedStillEndsCleanly)
-{
+TEST_F(RuleFileTest, EveryByteChangedStillEndsCleanly) {
     const QByteArray good = exportBytes(fullRule());
     for (qsizetype i = 0; i < good.size(); ++i) {
         for (char value : {char(0x00), char(0xFF), char(0x7F)}) {
@@ -303,8 +294,7 @@ TEST_F(RuleFileTest, EveryByteChangedStillEndsCleanly)
     }
 }
 
-TEST_F(RuleFileTest, FirstCategorysExcludeGoesToEveryCategory)
-{
+TEST_F(RuleFileTest, FirstCategorysExcludeGoesToEveryCategory) {
     ST_RULE_INFO rule = fullRule();
     rule.filterPage.categories[0].exclude = 1;
     rule.filterPage.categories[1].exclude = 0;
@@ -315,8 +305,7 @@ TEST_F(RuleFileTest, FirstCategorysExcludeGoesToEveryCategory)
     EXPECT_EQ(in.filterPage.categories[1].exclude, 1);
 }
 
-TEST_F(RuleFileTest, ClosedFilesDoNothingAndUnfinishedExportsLeaveTheOldFile)
-{
+TEST_F(RuleFileTest, ClosedFilesDoNothingAndUnfinishedExportsLeaveTheOldFile) {
     CRuleFile closed;
     ST_RULE_INFO rule = fullRule();
     EXPECT_EQ(closed.ExportRule(rule), 0);

@@ -7,8 +7,7 @@ using platform::com::OleDateTime;
 namespace {
 
 ST_SELECTED_STORE_PATH_DEAILS folder(const QString& stamp, const QString& path, const QString& storeId,
-                                     const QString& folderId)
-{
+                                     const QString& folderId) {
     ST_SELECTED_STORE_PATH_DEAILS f;
     f.SetStoreStamp(stamp);
     f.SetFolderPath(path);
@@ -17,16 +16,14 @@ ST_SELECTED_STORE_PATH_DEAILS folder(const QString& stamp, const QString& path, 
     return f;
 }
 
-ST_FILTER_BLOCK_PAGE category(const QString& name, const QStringList& types, int exclude)
-{
+ST_FILTER_BLOCK_PAGE category(const QString& name, const QStringList& types, int exclude) {
     ST_FILTER_BLOCK_PAGE c;
     c.SetFields(name, types, exclude);
     return c;
 }
 
 // Changes every field of every part away from its default.
-void fillEverything(ST_RULE_INFO& r)
-{
+void fillEverything(ST_RULE_INFO& r) {
     r.generalPage = {7, "Invoices", 3, RULE_TYPE_OUTGOING, 1};
     r.sourceFolders.push_back(folder("{S}", "Store\\Inbox", "11", "22"));
     r.targetPage.createSubFolders = 1;
@@ -56,8 +53,7 @@ void fillEverything(ST_RULE_INFO& r)
     r.otherPage = {"a", "b", "c", 0, 0, 0, 0};
 }
 
-void expectDefaults(const ST_RULE_INFO& r)
-{
+void expectDefaults(const ST_RULE_INFO& r) {
     EXPECT_EQ(r.generalPage.ruleId, 0);
     EXPECT_EQ(r.generalPage.ruleName, "New Rule");
     EXPECT_EQ(r.generalPage.priority, 0);
@@ -111,21 +107,20 @@ void expectDefaults(const ST_RULE_INFO& r)
     EXPECT_EQ(r.otherPage.failureOnlyLog, 1);
 }
 
-TEST(RuleRecord, ConstructedRecordHoldsTheDefaults)
-{
+TEST(RuleRecord, ConstructedRecordHoldsTheDefaults) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ST_RULE_INFO r;
     expectDefaults(r);
     EXPECT_EQ(r.schedulingPage.startTime, OleDateTime());
-    for (const OleDateTime& d : {r.schedulingPage.startDate, r.schedulingPage.endDate, r.schedulingPage.referenceTime}) {
+    for (const OleDateTime& d :
+         {r.schedulingPage.startDate, r.schedulingPage.endDate, r.schedulingPage.referenceTime}) {
         ASSERT_TRUE(d.isValid());
         EXPECT_GE(d.toDateTime(), before);
         EXPECT_LE(d.toDateTime(), QDateTime::currentDateTime().addSecs(1));
     }
 }
 
-TEST(RuleRecord, ResetRestoresDefaultsButKeepsTheScheduleDates)
-{
+TEST(RuleRecord, ResetRestoresDefaultsButKeepsTheScheduleDates) {
     ST_RULE_INFO r;
     fillEverything(r);
     const OleDateTime t(2001, 2, 3, 4, 5, 6);
@@ -141,14 +136,10 @@ TEST(RuleRecord, ResetRestoresDefaultsButKeepsTheScheduleDates)
     EXPECT_EQ(r.schedulingPage.referenceTime, t);
 }
 
-TEST(RuleRecord, RuleTypeNamesCoverTheFourCodesOnly)
-{
-    const std::pair<int, const char*> table[] = {{0, "Incoming"},
-                                                 {1, "Outgoing"},
-                                                 {2, "Not Activate"},
-                                                 {3, "For Both Incoming and Outgoing"},
-                                                 {4, ""},
-                                                 {-1, ""}};
+TEST(RuleRecord, RuleTypeNamesCoverTheFourCodesOnly) {
+    const std::pair<int, const char*> table[] = {
+        {0, "Incoming"}, {1, "Outgoing"}, {2, "Not Activate"}, {3, "For Both Incoming and Outgoing"},
+        {4, ""},         {-1, ""}};
     for (const auto& [type, name] : table) {
         ST_ALL_RULE_TREE_INFO row;
         row.ruleType = type;
@@ -159,9 +150,9 @@ TEST(RuleRecord, RuleTypeNamesCoverTheFourCodesOnly)
     EXPECT_EQ(row.GetRuleIdText(), "-12");
 }
 
-TEST(RuleRecord, BlockPageCopiesTakeTheFirstCategorysExclude)
-{
-    const BlockPageList source = {category("A", {"a"}, 0), category("B", {"b", "c"}, 1), category("C", {}, 1)};
+TEST(RuleRecord, BlockPageCopiesTakeTheFirstCategorysExclude) {
+    const BlockPageList source = {category("A", {"a"}, 0), category("B", {"b", "c"}, 1),
+                                  category("C", {}, 1)};
     ST_FILTER_PAGE filter;
     filter.categoriesSet = 0;
     filter.SetBlockPages(&source);
@@ -182,8 +173,7 @@ TEST(RuleRecord, BlockPageCopiesTakeTheFirstCategorysExclude)
     EXPECT_TRUE(filter.categories.empty());
 }
 
-TEST(RuleRecord, SizeRangesAreCopiedInOrder)
-{
+TEST(RuleRecord, SizeRangesAreCopiedInOrder) {
     const SizeRangeList source = {{1, 2}, {30, 40}};
     ST_FILTER_PAGE filter;
     filter.SetSizeRanges(&source);
@@ -197,8 +187,7 @@ TEST(RuleRecord, SizeRangesAreCopiedInOrder)
     EXPECT_EQ(ST_FILTER_FILE_SIZE_RANGE().maxSize, 2);
 }
 
-TEST(RuleRecord, WeekDaysCountOnlyArgumentsEqualToOne)
-{
+TEST(RuleRecord, WeekDaysCountOnlyArgumentsEqualToOne) {
     ST_SCHEDULING_PAGE s;
     s.weekDays = 0x7F;
     s.SetWeekDays(2, 0, 0, 0, 0, 0, 0);
@@ -210,8 +199,7 @@ TEST(RuleRecord, WeekDaysCountOnlyArgumentsEqualToOne)
     EXPECT_EQ(std::vector<int>(d, d + 7), (std::vector<int>{1, 0, 1, 0, 0, 0, 1}));
 }
 
-TEST(RuleRecord, EntryIdGettersTrimTheRecordButSettersKeepBlanks)
-{
+TEST(RuleRecord, EntryIdGettersTrimTheRecordButSettersKeepBlanks) {
     ST_SELECTED_STORE_PATH_DEAILS f;
     f.SetFolderEntryID("ABCD  ");
     EXPECT_EQ(f.folderEntryId, "ABCD  ");
@@ -234,8 +222,7 @@ TEST(RuleRecord, EntryIdGettersTrimTheRecordButSettersKeepBlanks)
     EXPECT_EQ(node.GetFolderEntryID(), "X");
 }
 
-TEST(RuleRecord, CopySourceFoldersTrimsIdentifiersInBothLists)
-{
+TEST(RuleRecord, CopySourceFoldersTrimsIdentifiersInBothLists) {
     SourceFolderList source = {folder("{A} ", "S\\In ", "1 ", "2  "), folder("{B}", "S\\Out", "3", "4")};
     SourceFolderList destination = {folder("old", "old", "old", "old")};
     ST_RULE_INFO::CopySourceFolders(&source, destination);
@@ -250,8 +237,7 @@ TEST(RuleRecord, CopySourceFoldersTrimsIdentifiersInBothLists)
     EXPECT_TRUE(destination.empty());
 }
 
-TEST(RuleRecord, FilterListAccessorsFollowTheirBits)
-{
+TEST(RuleRecord, FilterListAccessorsFollowTheirBits) {
     ST_FILTER_PAGE f;
     f.senders = "a@x<orb>b@x";
     f.recipients = "c@x";
@@ -277,8 +263,7 @@ TEST(RuleRecord, FilterListAccessorsFollowTheirBits)
     EXPECT_EQ(parts, "n");
 }
 
-TEST(RuleRecord, ArchiveFieldsAreHandedOutOnlyWhenCompressing)
-{
+TEST(RuleRecord, ArchiveFieldsAreHandedOutOnlyWhenCompressing) {
     ST_ARCHIVE_PAGE a{0, "Message Date", "secret ", 9, "<*.zip>", "dd"};
     QString date = "x", name = "x", pw = "x", confirm = "x", excluded = "x";
     std::int32_t minSize = 0;
@@ -295,8 +280,7 @@ TEST(RuleRecord, ArchiveFieldsAreHandedOutOnlyWhenCompressing)
     EXPECT_EQ(date, "dd");
 }
 
-TEST(RuleRecord, GettersAppendToTheCallersLists)
-{
+TEST(RuleRecord, GettersAppendToTheCallersLists) {
     ST_TARGET_PAGE t;
     t.subFolderVariables = {"Sender Name", "Message Date"};
     QStringList vars = {"kept"};
@@ -314,13 +298,13 @@ TEST(RuleRecord, GettersAppendToTheCallersLists)
     EXPECT_EQ(mode, 0);
 }
 
-TEST(RuleRecord, StripTrailingBackslashesCutsOnlyTheFinalRun)
-{
-    const std::pair<const char*, const char*> table[] = {{"/home/u/Saved\\\\\\", "/home/u/Saved"},
-                                                         {"\\\\server\\share\\folder", "\\\\server\\share\\folder"},
-                                                         {"\\", ""},
-                                                         {"", ""},
-                                                         {"a\\b\\", "a\\b"}};
+TEST(RuleRecord, StripTrailingBackslashesCutsOnlyTheFinalRun) {
+    const std::pair<const char*, const char*> table[] = {
+        {"/home/u/Saved\\\\\\", "/home/u/Saved"},
+        {"\\\\server\\share\\folder", "\\\\server\\share\\folder"},
+        {"\\", ""},
+        {"", ""},
+        {"a\\b\\", "a\\b"}};
     for (const auto& [in, out] : table) {
         QString text = QString::fromUtf8(in);
         StripTrailingBackslashes(text);
@@ -328,8 +312,7 @@ TEST(RuleRecord, StripTrailingBackslashesCutsOnlyTheFinalRun)
     }
 }
 
-TEST(RuleRecord, ListEncodings)
-{
+TEST(RuleRecord, ListEncodings) {
     const struct {
         const char* text;
         QStringList items;
@@ -338,7 +321,8 @@ TEST(RuleRecord, ListEncodings)
                      {"Sender Name", {}},
                      {"", {}},
                      {"\\\\", {"", ""}}};
-    for (const auto& c : variables) EXPECT_EQ(SplitVariableList(QString::fromUtf8(c.text)), c.items) << c.text;
+    for (const auto& c : variables)
+        EXPECT_EQ(SplitVariableList(QString::fromUtf8(c.text)), c.items) << c.text;
     EXPECT_EQ(JoinVariableList({"Sender Name", "Message Date"}), "Sender Name\\Message Date\\");
     EXPECT_EQ(JoinVariableList({}), "");
 
@@ -349,8 +333,7 @@ TEST(RuleRecord, ListEncodings)
     EXPECT_EQ(SplitFileTypes("jpg"), QStringList({"jpg"}));
 }
 
-TEST(RuleRecord, RecordsCopyDeeply)
-{
+TEST(RuleRecord, RecordsCopyDeeply) {
     ST_RULE_INFO a;
     fillEverything(a);
     ST_RULE_INFO b = a;

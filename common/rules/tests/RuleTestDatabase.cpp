@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QFile>
 
-bool ExecuteOnTestDatabase(const QString& path, const QString& sql, QString* error)
-{
+bool ExecuteOnTestDatabase(const QString& path, const QString& sql, QString* error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
@@ -22,8 +21,7 @@ bool ExecuteOnTestDatabase(const QString& path, const QString& sql, QString* err
     return ok;
 }
 
-QString CreateRuleTestDatabase(const QString& folder)
-{
+QString CreateRuleTestDatabase(const QString& folder) {
     QFile schema(QStringLiteral(TAVRIN_RULE_SCHEMA));
     if (!schema.open(QIODevice::ReadOnly)) return {};
     const QString path = QDir(folder).filePath(QStringLiteral("Tavrindb.mdb"));
@@ -31,9 +29,9 @@ QString CreateRuleTestDatabase(const QString& folder)
     return ExecuteOnTestDatabase(path, QString::fromUtf8(schema.readAll())) ? path : QString();
 }
 
-bool FailWritesOnTable(const QString& path, const QString& table, const QString& kind)
-{
-    return ExecuteOnTestDatabase(path, QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT "
-                                                      "RAISE(ABORT, 'injected failure'); END;")
-                                           .arg(table, kind));
+bool FailWritesOnTable(const QString& path, const QString& table, const QString& kind) {
+    return ExecuteOnTestDatabase(path,
+                                 QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT "
+                                                "RAISE(ABORT, 'injected failure'); END;")
+                                     .arg(table, kind));
 }

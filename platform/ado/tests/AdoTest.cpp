@@ -19,8 +19,7 @@ namespace {
 // A database file with one table of every column kind the rule tables use.
 class AdoFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("Tavrindb.mdb");
         sqlite3* db = nullptr;
@@ -33,20 +32,17 @@ protected:
         sqlite3_close(db);
     }
 
-    QString connectionString() const
-    {
+    QString connectionString() const {
         return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False";
     }
 
-    std::shared_ptr<Connection> open()
-    {
+    std::shared_ptr<Connection> open() {
         auto c = std::make_shared<Connection>();
         c->Open(connectionString(), "", "", 0);
         return c;
     }
 
-    std::shared_ptr<Recordset> query(const std::shared_ptr<Connection>& c, const QString& text)
-    {
+    std::shared_ptr<Recordset> query(const std::shared_ptr<Connection>& c, const QString& text) {
         auto r = std::make_shared<Recordset>();
         r->Open(text, c, adOpenStatic, adLockOptimistic, adCmdText);
         return r;
@@ -56,12 +52,13 @@ protected:
     QString path;
 };
 
-TEST_F(AdoFixture, ColumnsComeBackAsTheirDeclaredKinds)
-{
+TEST_F(AdoFixture, ColumnsComeBackAsTheirDeclaredKinds) {
     auto c = open();
-    c->Execute("INSERT INTO T VALUES(70000, -2, 1, '2024-03-05 14:07:09', '007')", nullptr, adExecuteNoRecords);
+    c->Execute("INSERT INTO T VALUES(70000, -2, 1, '2024-03-05 14:07:09', '007')", nullptr,
+               adExecuteNoRecords);
     c->Execute("INSERT INTO T VALUES(NULL, NULL, 0, '14:07:09', 'it''s')", nullptr, adExecuteNoRecords);
-    c->Execute("INSERT INTO T VALUES(1, 1, 1, 'Invalid DateTime', ' a ; -- \\ ')", nullptr, adExecuteNoRecords);
+    c->Execute("INSERT INTO T VALUES(1, 1, 1, 'Invalid DateTime', ' a ; -- \\ ')", nullptr,
+               adExecuteNoRecords);
     auto r = query(c, "Select* from T");
     ASSERT_EQ(r->RecordCount(), 3);
 
@@ -97,8 +94,7 @@ TEST_F(AdoFixture, ColumnsComeBackAsTheirDeclaredKinds)
     EXPECT_EQ(r->GetCollect(Variant::fromI2(4)).rawString(), " a ; -- \\ ");
 }
 
-TEST_F(AdoFixture, UntypedColumnsTakeTheTypeOfTheirValue)
-{
+TEST_F(AdoFixture, UntypedColumnsTakeTheTypeOfTheirValue) {
     auto c = open();
     auto r = query(c, "SELECT MAX(L) AS Largest_Rule_ID FROM T");
     ASSERT_EQ(r->RecordCount(), 1);
@@ -109,8 +105,7 @@ TEST_F(AdoFixture, UntypedColumnsTakeTheTypeOfTheirValue)
     EXPECT_EQ(r->GetCollect(Variant::fromString("largest_rule_id")).rawInt(), 41);
 }
 
-TEST_F(AdoFixture, TheSuitesOwnQueryFormsAreAccepted)
-{
+TEST_F(AdoFixture, TheSuitesOwnQueryFormsAreAccepted) {
     auto c = open();
     c->Execute("INSERT INTO T VALUES(1, 2, 1, NULL, 'a' )", nullptr, adExecuteNoRecords);
     const char* texts[] = {
@@ -125,8 +120,7 @@ TEST_F(AdoFixture, TheSuitesOwnQueryFormsAreAccepted)
     }
 }
 
-TEST_F(AdoFixture, ASecondStatementInOneTextIsRefused)
-{
+TEST_F(AdoFixture, ASecondStatementInOneTextIsRefused) {
     auto c = open();
     Variant affected = Variant::fromI4(99);
     EXPECT_THROW(c->Execute("DELETE FROM T; DROP TABLE T", &affected, adExecuteNoRecords), ComError);
@@ -134,8 +128,7 @@ TEST_F(AdoFixture, ASecondStatementInOneTextIsRefused)
     EXPECT_THROW(query(c, "SELECT 1; SELECT 2"), ComError);
 }
 
-TEST_F(AdoFixture, ExecuteReportsTheRecordsAffected)
-{
+TEST_F(AdoFixture, ExecuteReportsTheRecordsAffected) {
     auto c = open();
     Variant affected;
     c->Execute("INSERT INTO T VALUES(1, 0, 0, NULL, '')", &affected, adExecuteNoRecords);
@@ -150,8 +143,7 @@ TEST_F(AdoFixture, ExecuteReportsTheRecordsAffected)
     }
 }
 
-TEST_F(AdoFixture, OpeningFailsForMissingForeignOrEmptyFilesAndOtherProviders)
-{
+TEST_F(AdoFixture, OpeningFailsForMissingForeignOrEmptyFilesAndOtherProviders) {
     auto expectOpenFails = [](const QString& connection, const QString& words) {
         Connection c;
         try {
@@ -170,12 +162,14 @@ TEST_F(AdoFixture, OpeningFailsForMissingForeignOrEmptyFilesAndOtherProviders)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write(QByteArray(4096, 'x'));
     text.close();
-    expectOpenFails("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + text.fileName(), "Unrecognized database format");
+    expectOpenFails("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + text.fileName(),
+                    "Unrecognized database format");
 
     QFile empty(dir.filePath("empty.mdb"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    expectOpenFails("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + empty.fileName(), "Unrecognized database format");
+    expectOpenFails("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + empty.fileName(),
+                    "Unrecognized database format");
 
     expectOpenFails("Provider=SQLOLEDB;Data Source=" + path, "Provider cannot be found");
     expectOpenFails("Data Source=" + path, "Provider cannot be found");
@@ -189,8 +183,7 @@ TEST_F(AdoFixture, OpeningFailsForMissingForeignOrEmptyFilesAndOtherProviders)
     EXPECT_THROW(c->Execute("SELECT 1", nullptr, 0), ComError);
 }
 
-TEST_F(AdoFixture, RollbackUndoesEveryStatementSinceBegin)
-{
+TEST_F(AdoFixture, RollbackUndoesEveryStatementSinceBegin) {
     auto c = open();
     c->Execute("INSERT INTO T VALUES(1, 0, 0, NULL, 'kept')", nullptr, adExecuteNoRecords);
     EXPECT_EQ(c->BeginTrans(), 1);
@@ -209,8 +202,7 @@ TEST_F(AdoFixture, RollbackUndoesEveryStatementSinceBegin)
     EXPECT_EQ(query(c, "SELECT X FROM T")->RecordCount(), 2);
 }
 
-TEST_F(AdoFixture, AReaderSeesNothingOfAnOpenTransactionAndWaitsNotForever)
-{
+TEST_F(AdoFixture, AReaderSeesNothingOfAnOpenTransactionAndWaitsNotForever) {
     auto writer = open();
     auto reader = open();
     writer->BeginTrans();
@@ -220,8 +212,7 @@ TEST_F(AdoFixture, AReaderSeesNothingOfAnOpenTransactionAndWaitsNotForever)
     EXPECT_EQ(query(reader, "SELECT * FROM T")->RecordCount(), 1);
 }
 
-TEST_F(AdoFixture, RecordsetWalksAndFailsOutsideItsRows)
-{
+TEST_F(AdoFixture, RecordsetWalksAndFailsOutsideItsRows) {
     auto c = open();
     for (int i = 1; i <= 3; ++i)
         c->Execute(QString("INSERT INTO T VALUES(%1, 0, 0, NULL, '')").arg(i), nullptr, adExecuteNoRecords);
@@ -255,8 +246,7 @@ TEST_F(AdoFixture, RecordsetWalksAndFailsOutsideItsRows)
     EXPECT_EQ(closed->State(), adStateClosed);
 }
 
-TEST_F(AdoFixture, TablesAndStoredQueriesOpenByName)
-{
+TEST_F(AdoFixture, TablesAndStoredQueriesOpenByName) {
     auto c = open();
     c->Execute("INSERT INTO T VALUES(5, 0, 0, NULL, '')", nullptr, adExecuteNoRecords);
     Recordset table;
@@ -272,15 +262,13 @@ TEST_F(AdoFixture, TablesAndStoredQueriesOpenByName)
     EXPECT_THROW(noConnection.Open("T", nullptr, adOpenStatic, adLockOptimistic, adCmdTable), ComError);
 }
 
-TEST_F(AdoFixture, AProviderWithoutCountsReportsMinusOne)
-{
+TEST_F(AdoFixture, AProviderWithoutCountsReportsMinusOne) {
     auto c = open();
     c->setReportsUnknownRecordCount(true);
     EXPECT_EQ(query(c, "SELECT * FROM T")->RecordCount(), -1);
 }
 
-TEST(AdoMemoryRecordset, ServesRowsByFieldNameAndThroughItsInterface)
-{
+TEST(AdoMemoryRecordset, ServesRowsByFieldNameAndThroughItsInterface) {
     auto r = Recordset::fromRows({"\"DAV:id\""}, {{Variant::fromString("A1")}, {Variant::fromString("B2")}});
     const DispatchRef ref(r);
     auto back = Recordset::fromDispatch(DispatchRef(ref.queryInterface("_Recordset")));
@@ -293,8 +281,7 @@ TEST(AdoMemoryRecordset, ServesRowsByFieldNameAndThroughItsInterface)
     EXPECT_EQ(Recordset::fromDispatch(DispatchRef()), nullptr);
 }
 
-TEST(AdoClasses, AreCreatedByProgId)
-{
+TEST(AdoClasses, AreCreatedByProgId) {
     registerClasses();
     for (const char* progId : {"ADODB.Connection", "ADODB.Recordset", "ADODB.Command"}) {
         DispatchRef object;

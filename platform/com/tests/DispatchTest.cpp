@@ -11,23 +11,21 @@ public:
     int value = 0;
     ConnectionPoint events;
 
-    Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override
-    {
+    Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override {
         if (id == 1 && kind == InvokeKind::PropertyGet) return Variant::fromI4(value);
         if (id == 1 && kind == InvokeKind::PropertyPut) {
             value = args.at(0).toI4();
             return {};
         }
-        if (id == 2 && kind == InvokeKind::Method) throw ComError(E_FAIL, QStringLiteral("boom"), QStringLiteral("Counter"));
+        if (id == 2 && kind == InvokeKind::Method)
+            throw ComError(E_FAIL, QStringLiteral("boom"), QStringLiteral("Counter"));
         if (id == 3 && kind == InvokeKind::PropertyGet) return Variant::fromString(QStringLiteral("text"));
         throw ComError(DISP_E_MEMBERNOTFOUND);
     }
-    std::shared_ptr<Dispatch> queryInterface(const QString& iid) override
-    {
+    std::shared_ptr<Dispatch> queryInterface(const QString& iid) override {
         return iid == QLatin1String("ICounter") ? shared_from_this() : nullptr;
     }
-    ConnectionPoint* findConnectionPoint(const QString& iid) override
-    {
+    ConnectionPoint* findConnectionPoint(const QString& iid) override {
         return iid == QLatin1String("CounterEvents") ? &events : nullptr;
     }
 };
@@ -36,17 +34,16 @@ class Sink : public Dispatch {
 public:
     std::vector<DISPID> seen;
     bool fail = false;
-    Variant invoke(DISPID id, InvokeKind, const std::vector<Variant>& args) override
-    {
+    Variant invoke(DISPID id, InvokeKind, const std::vector<Variant>& args) override {
         seen.push_back(id);
-        if (!args.empty() && args[0].type() == VarType::ByRef) *args[0].byRefTarget() = Variant::fromBool(true);
+        if (!args.empty() && args[0].type() == VarType::ByRef)
+            *args[0].byRefTarget() = Variant::fromBool(true);
         if (fail) throw ComError(E_FAIL);
         return {};
     }
 };
 
-TEST(DispatchRef, EmptyReferenceDoesNothingAndKeepsTheResult)
-{
+TEST(DispatchRef, EmptyReferenceDoesNothingAndKeepsTheResult) {
     const DispatchRef empty;
     QString text = QStringLiteral("kept");
     std::int32_t number = 17;
@@ -67,8 +64,7 @@ TEST(DispatchRef, EmptyReferenceDoesNothingAndKeepsTheResult)
     EXPECT_TRUE(empty.queryInterface(QStringLiteral("ICounter")).isNull());
 }
 
-TEST(DispatchRef, FailingCallRaisesComErrorWithItsFields)
-{
+TEST(DispatchRef, FailingCallRaisesComErrorWithItsFields) {
     const DispatchRef ref(std::make_shared<Counter>());
     try {
         ref.call(2, InvokeKind::Method);
@@ -86,8 +82,7 @@ TEST(DispatchRef, FailingCallRaisesComErrorWithItsFields)
     EXPECT_THROW(ref.getProperty(3, n), ComError);
 }
 
-TEST(DispatchRef, PutThenGetAndQueryInterface)
-{
+TEST(DispatchRef, PutThenGetAndQueryInterface) {
     auto counter = std::make_shared<Counter>();
     const DispatchRef ref(counter);
     ref.putProperty(1, Variant::fromI2(-3));
@@ -98,11 +93,11 @@ TEST(DispatchRef, PutThenGetAndQueryInterface)
     EXPECT_TRUE(ref.queryInterface(QStringLiteral("IOther")).isNull());
 }
 
-TEST(CreateDispatch, ByProgIdWithTheOriginalsFailures)
-{
+TEST(CreateDispatch, ByProgIdWithTheOriginalsFailures) {
     registerClass(QStringLiteral("Test.Counter"), [] { return std::make_shared<Counter>(); });
     registerClass(QStringLiteral("Test.Nothing"), [] { return std::shared_ptr<Dispatch>(); });
-    registerClass(QStringLiteral("Test.Broken"), []() -> std::shared_ptr<Dispatch> { throw ComError(E_OUTOFMEMORY); });
+    registerClass(QStringLiteral("Test.Broken"),
+                  []() -> std::shared_ptr<Dispatch> { throw ComError(E_OUTOFMEMORY); });
 
     DispatchRef ref;
     HRESULT hr = 1;
@@ -123,8 +118,7 @@ TEST(CreateDispatch, ByProgIdWithTheOriginalsFailures)
     EXPECT_FALSE(CreateDispatch(QStringLiteral("Test.Counter"), none, &hr));
 }
 
-TEST(ConnectionPoint, DeliversToEverySinkUntilUnadvised)
-{
+TEST(ConnectionPoint, DeliversToEverySinkUntilUnadvised) {
     auto counter = std::make_shared<Counter>();
     ConnectionPoint* cp = DispatchRef(counter).get()->findConnectionPoint(QStringLiteral("CounterEvents"));
     ASSERT_NE(cp, nullptr);
@@ -145,8 +139,7 @@ TEST(ConnectionPoint, DeliversToEverySinkUntilUnadvised)
     EXPECT_EQ(failing->seen.size(), 2u);
 }
 
-TEST(CoInitializer, CountsPerThread)
-{
+TEST(CoInitializer, CountsPerThread) {
     EXPECT_EQ(CoInitializer::depth(), 0);
     {
         CoInitializer a;

@@ -14,8 +14,7 @@ struct DateCase {
 
 class AutomationDate : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(AutomationDate, ConvertsBothWaysExactlyToTheSecond)
-{
+TEST_P(AutomationDate, ConvertsBothWaysExactlyToTheSecond) {
     const DateCase& c = GetParam();
     const OleDateTime fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s);
     ASSERT_TRUE(fromParts.isValid());
@@ -34,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"FirstDayOfRange", 100, 1, 1, 0, 0, 0, -657434.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AutomationDate, EverySecondOfADayRoundTrips)
-{
+TEST(AutomationDate, EverySecondOfADayRoundTrips) {
     for (int second = 0; second < 86400; second += 7) {
         const QTime t = QTime(0, 0).addSecs(second);
         const OleDateTime d(2031, 7, 14, t.hour(), t.minute(), t.second());
@@ -43,8 +41,7 @@ TEST(AutomationDate, EverySecondOfADayRoundTrips)
     }
 }
 
-TEST(AutomationDate, StatusKeepsValidInvalidAndNull)
-{
+TEST(AutomationDate, StatusKeepsValidInvalidAndNull) {
     EXPECT_EQ(OleDateTime(2023, 2, 30).status(), OleDateTime::Invalid);
     EXPECT_EQ(OleDateTime(99, 12, 31).status(), OleDateTime::Invalid);
     EXPECT_EQ(OleDateTime(1e9).status(), OleDateTime::Invalid);
@@ -54,14 +51,12 @@ TEST(AutomationDate, StatusKeepsValidInvalidAndNull)
     EXPECT_EQ(Variant::null().toDate().status(), OleDateTime::Null);
 }
 
-TEST(AutomationDate, OrdersByPointInTimeAcrossTheEpoch)
-{
+TEST(AutomationDate, OrdersByPointInTimeAcrossTheEpoch) {
     EXPECT_TRUE(OleDateTime(1899, 12, 29, 6) < OleDateTime(1899, 12, 29, 18));
     EXPECT_TRUE(OleDateTime(1899, 12, 29, 18) < OleDateTime(1899, 12, 30, 1));
 }
 
-TEST(Variant, BoolIsMinusOneAndConvertsToNumbers)
-{
+TEST(Variant, BoolIsMinusOneAndConvertsToNumbers) {
     EXPECT_EQ(Variant::fromBool(true).rawInt(), -1);
     EXPECT_EQ(Variant::fromBool(true).toI4(), -1);
     EXPECT_EQ(Variant::fromBool(false).toI4(), 0);
@@ -70,16 +65,14 @@ TEST(Variant, BoolIsMinusOneAndConvertsToNumbers)
     EXPECT_EQ(Variant::fromBool(true).toString(), QStringLiteral("-1"));
 }
 
-TEST(Variant, I2SignExtendsIntoI4)
-{
+TEST(Variant, I2SignExtendsIntoI4) {
     EXPECT_EQ(Variant::fromI2(-2).toI4(), -2);
     EXPECT_EQ(Variant::fromI2(std::int16_t(0x8000)).toI4(), -32768);
     EXPECT_EQ(Variant::fromI4(-32768).toI2(), -32768);
     EXPECT_THROW(Variant::fromI4(40000).toI2(), ComError);
 }
 
-TEST(Variant, ChangeTypeFollowsTheSystemRules)
-{
+TEST(Variant, ChangeTypeFollowsTheSystemRules) {
     EXPECT_EQ(Variant().toString(), QString());
     EXPECT_EQ(Variant().toI4(), 0);
     EXPECT_FALSE(Variant::null().changeType(VarType::BStr).has_value());
@@ -94,8 +87,7 @@ TEST(Variant, ChangeTypeFollowsTheSystemRules)
     EXPECT_TRUE(Variant::omitted().isOmitted());
 }
 
-TEST(Variant, ByRefReadsTheCallersVariant)
-{
+TEST(Variant, ByRefReadsTheCallersVariant) {
     Variant target = Variant::fromBool(false);
     const Variant ref = Variant::byRef(&target);
     *ref.byRefTarget() = Variant::fromBool(true);

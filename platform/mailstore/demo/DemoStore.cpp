@@ -20,8 +20,7 @@ using namespace platform::mailstore;
 using namespace platform::mailstore::testing;
 
 namespace {
-QByteArray image(const char* format, QColor colour, const QString& text)
-{
+QByteArray image(const char* format, QColor colour, const QString& text) {
     QImage img(160, 90, QImage::Format_RGB32);
     img.fill(colour);
     QPainter painter(&img);
@@ -36,19 +35,22 @@ QByteArray image(const char* format, QColor colour, const QString& text)
     return bytes;
 }
 
-QByteArray pdf(const QString& title)
-{
+QByteArray pdf(const QString& title) {
     const QByteArray t = title.toLatin1();
     return "%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
            "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj\n"
            "3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 300 144] /Contents 4 0 R>> endobj\n"
-           "4 0 obj <</Length 44>> stream\nBT /F1 18 Tf 20 70 Td (" + t + ") Tj ET\nendstream endobj\n"
+           "4 0 obj <</Length 44>> stream\nBT /F1 18 Tf 20 70 Td (" +
+           t +
+           ") Tj ET\nendstream endobj\n"
            "trailer <</Root 1 0 R>>\n%%EOF\n";
 }
 
-QByteArray csv()
-{
-    return QStringLiteral("Region;Umsatz März;Umsatz April\nNord;12.400;13.950\nSüd;9.870;11.020\nÖsterreich;4.310;4.880\n").toUtf8();
+QByteArray csv() {
+    return QStringLiteral(
+               "Region;Umsatz März;Umsatz "
+               "April\nNord;12.400;13.950\nSüd;9.870;11.020\nÖsterreich;4.310;4.880\n")
+        .toUtf8();
 }
 
 // An empty but valid zip archive is enough for the file-type filters.
@@ -56,23 +58,24 @@ QByteArray emptyZip() { return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'
 
 QDateTime at(int day, int hour, int minute) { return QDateTime(QDate(2024, 3, day), QTime(hour, minute)); }
 
-void deliver(Folder& folder, const FixtureMessage& m)
-{
+void deliver(Folder& folder, const FixtureMessage& m) {
     static int delivered = 0;
-    const QString unique = QStringLiteral("%1.demo%2.tavrin").arg(m.received.toSecsSinceEpoch()).arg(++delivered);
-    const QString file = folder.directory() + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + (m.read ? QStringLiteral("S") : QString());
+    const QString unique =
+        QStringLiteral("%1.demo%2.tavrin").arg(m.received.toSecsSinceEpoch()).arg(++delivered);
+    const QString file = folder.directory() + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") +
+                         (m.read ? QStringLiteral("S") : QString());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(StoreFixture::buildMessage(m, m.received)) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(StoreFixture::buildMessage(m, m.received)) < 0 ||
+        !out.commit())
         throw MailError(MailError::Code::Io, QStringLiteral("Cannot write %1").arg(file));
 }
 
-std::shared_ptr<Folder> child(Folder& parent, const QString& name, const QString& folderClass = QStringLiteral("IPF.Note"))
-{
+std::shared_ptr<Folder> child(Folder& parent, const QString& name,
+                              const QString& folderClass = QStringLiteral("IPF.Note")) {
     return parent.addChild(name, folderClass);
 }
 
-void fillPersonal(Store& store)
-{
+void fillPersonal(Store& store) {
     auto root = store.rootFolder();
     auto inbox = child(*root, QStringLiteral("Inbox"));
     auto projects = child(*inbox, QStringLiteral("Projekte Nordvik"));
@@ -86,43 +89,54 @@ void fillPersonal(Store& store)
     child(*root, QStringLiteral("Contacts"), QStringLiteral("IPF.Contact"));
     child(*root, QStringLiteral("Tasks"), QStringLiteral("IPF.Task"));
 
-    deliver(*inbox, {.subject = QStringLiteral("Quartalszahlen Q1 – bitte prüfen"),
-                     .from = QStringLiteral("\"Åsa Lindqvist\" <asa.lindqvist@nordvik.example>"),
-                     .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>")},
-                     .cc = {QStringLiteral("\"Jörg Müller\" <joerg.mueller@nordvik.example>")},
-                     .received = at(4, 8, 12),
-                     .body = QStringLiteral("Hallo Dana,\n\nanbei die Zahlen für das erste Quartal und der Bericht.\n\nGrüße\nÅsa\n"),
-                     .attachments = {{.fileName = QStringLiteral("Quartalsbericht Q1 2024.pdf"), .data = pdf(QStringLiteral("Quartalsbericht Q1"))},
-                                     {.fileName = QStringLiteral("Umsätze März.csv"), .data = csv()}}});
-    deliver(*inbox, {.subject = QStringLiteral("Newsletter March: new office in Malmö"),
-                     .from = QStringLiteral("Nordvik News <news@nordvik.example>"),
-                     .to = {QStringLiteral("dana.reyes@example.com")},
-                     .received = at(5, 7, 30),
-                     .body = QStringLiteral("Our new office in Malmö opens on 1 April. See the picture below.\n"),
-                     .attachments = {{.kind = FixtureAttachment::Inline, .fileName = QStringLiteral("office.png"),
-                                      .data = image("PNG", QColor(30, 90, 160), QStringLiteral("Malmö office")),
-                                      .contentId = QStringLiteral("office-image@nordvik.example")}}});
-    FixtureMessage contract{.subject = QStringLiteral("Contract draft v3"),
-                            .from = QStringLiteral("\"Zoë Martin\" <zoe.martin@legal.example>"),
-                            .to = {QStringLiteral("\"Jörg Müller\" <joerg.mueller@nordvik.example>")},
-                            .received = at(6, 15, 2),
-                            .body = QStringLiteral("Jörg, here is the third draft with the changes we discussed.\n"),
-                            .attachments = {{.fileName = QStringLiteral("Vertrag_Entwurf_v3.docx"), .data = emptyZip()}}};
+    deliver(*inbox,
+            {.subject = QStringLiteral("Quartalszahlen Q1 – bitte prüfen"),
+             .from = QStringLiteral("\"Åsa Lindqvist\" <asa.lindqvist@nordvik.example>"),
+             .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>")},
+             .cc = {QStringLiteral("\"Jörg Müller\" <joerg.mueller@nordvik.example>")},
+             .received = at(4, 8, 12),
+             .body = QStringLiteral(
+                 "Hallo Dana,\n\nanbei die Zahlen für das erste Quartal und der Bericht.\n\nGrüße\nÅsa\n"),
+             .attachments = {{.fileName = QStringLiteral("Quartalsbericht Q1 2024.pdf"),
+                              .data = pdf(QStringLiteral("Quartalsbericht Q1"))},
+                             {.fileName = QStringLiteral("Umsätze März.csv"), .data = csv()}}});
+    deliver(*inbox,
+            {.subject = QStringLiteral("Newsletter March: new office in Malmö"),
+             .from = QStringLiteral("Nordvik News <news@nordvik.example>"),
+             .to = {QStringLiteral("dana.reyes@example.com")},
+             .received = at(5, 7, 30),
+             .body = QStringLiteral("Our new office in Malmö opens on 1 April. See the picture below.\n"),
+             .attachments = {{.kind = FixtureAttachment::Inline,
+                              .fileName = QStringLiteral("office.png"),
+                              .data = image("PNG", QColor(30, 90, 160), QStringLiteral("Malmö office")),
+                              .contentId = QStringLiteral("office-image@nordvik.example")}}});
+    FixtureMessage contract{
+        .subject = QStringLiteral("Contract draft v3"),
+        .from = QStringLiteral("\"Zoë Martin\" <zoe.martin@legal.example>"),
+        .to = {QStringLiteral("\"Jörg Müller\" <joerg.mueller@nordvik.example>")},
+        .received = at(6, 15, 2),
+        .body = QStringLiteral("Jörg, here is the third draft with the changes we discussed.\n"),
+        .attachments = {{.fileName = QStringLiteral("Vertrag_Entwurf_v3.docx"), .data = emptyZip()}}};
     deliver(*inbox, {.subject = QStringLiteral("Fwd: Contract draft v3"),
                      .from = QStringLiteral("\"Jörg Müller\" <joerg.mueller@nordvik.example>"),
                      .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>")},
                      .received = at(6, 16, 45),
                      .body = QStringLiteral("Dana, see the forwarded draft below. Can you file it?\n"),
-                     .attachments = {{.kind = FixtureAttachment::Embedded, .fileName = QStringLiteral("Contract draft v3.eml"),
+                     .attachments = {{.kind = FixtureAttachment::Embedded,
+                                      .fileName = QStringLiteral("Contract draft v3.eml"),
                                       .data = StoreFixture::buildMessage(contract, contract.received)}}});
-    deliver(*projects, {.subject = QStringLiteral("Fotos von der Baustellenbegehung"),
-                        .from = QStringLiteral("\"Łukasz Nowak\" <lukasz.nowak@bau.example>"),
-                        .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>"), QStringLiteral("\"Åsa Lindqvist\" <asa.lindqvist@nordvik.example>")},
-                        .received = at(7, 11, 20),
-                        .body = QStringLiteral("Die Fotos vom Dienstag, dazu die Unterlagen als Archiv.\n"),
-                        .attachments = {{.fileName = QStringLiteral("Baustelle Süd 01.jpg"), .data = image("JPG", QColor(120, 90, 40), QStringLiteral("Süd 01"))},
-                                        {.fileName = QStringLiteral("Baustelle Süd 02.jpg"), .data = image("JPG", QColor(60, 110, 50), QStringLiteral("Süd 02"))},
-                                        {.fileName = QStringLiteral("Projektunterlagen.zip"), .data = emptyZip()}}});
+    deliver(*projects,
+            {.subject = QStringLiteral("Fotos von der Baustellenbegehung"),
+             .from = QStringLiteral("\"Łukasz Nowak\" <lukasz.nowak@bau.example>"),
+             .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>"),
+                    QStringLiteral("\"Åsa Lindqvist\" <asa.lindqvist@nordvik.example>")},
+             .received = at(7, 11, 20),
+             .body = QStringLiteral("Die Fotos vom Dienstag, dazu die Unterlagen als Archiv.\n"),
+             .attachments = {{.fileName = QStringLiteral("Baustelle Süd 01.jpg"),
+                              .data = image("JPG", QColor(120, 90, 40), QStringLiteral("Süd 01"))},
+                             {.fileName = QStringLiteral("Baustelle Süd 02.jpg"),
+                              .data = image("JPG", QColor(60, 110, 50), QStringLiteral("Süd 02"))},
+                             {.fileName = QStringLiteral("Projektunterlagen.zip"), .data = emptyZip()}}});
     deliver(*inbox, {.subject = QStringLiteral("Re: Lunch on Friday?"),
                      .from = QStringLiteral("Bob Baker <bob.baker@example.com>"),
                      .to = {QStringLiteral("Dana Reyes <dana.reyes@example.com>")},
@@ -131,8 +145,7 @@ void fillPersonal(Store& store)
                      .read = true});
 }
 
-void fillArchive(Store& store)
-{
+void fillArchive(Store& store) {
     auto root = store.rootFolder();
     auto old = child(*root, QStringLiteral("2023"));
     deliver(*old, {.subject = QStringLiteral("Jahresabschluss 2023"),
@@ -141,13 +154,14 @@ void fillArchive(Store& store)
                    .received = QDateTime(QDate(2023, 12, 29), QTime(17, 40)),
                    .body = QStringLiteral("Der Abschluss im Anhang.\n"),
                    .read = true,
-                   .attachments = {{.fileName = QStringLiteral("Jahresabschluss 2023.pdf"), .data = pdf(QStringLiteral("Jahresabschluss 2023"))}}});
+                   .attachments = {{.fileName = QStringLiteral("Jahresabschluss 2023.pdf"),
+                                    .data = pdf(QStringLiteral("Jahresabschluss 2023"))}}});
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     const QString config = app.arguments().size() > 1 ? app.arguments()[1] : Profile::configDir();
@@ -158,24 +172,34 @@ int main(int argc, char** argv)
     }
     try {
         const QString stores = config + QStringLiteral("/stores");
-        if (QFileInfo::exists(stores + QStringLiteral("/personal")) || QFileInfo::exists(stores + QStringLiteral("/archive")))
-            throw MailError(MailError::Code::Collision, QStringLiteral("%1 already holds demo stores; remove them first").arg(stores));
+        if (QFileInfo::exists(stores + QStringLiteral("/personal")) ||
+            QFileInfo::exists(stores + QStringLiteral("/archive")))
+            throw MailError(MailError::Code::Collision,
+                            QStringLiteral("%1 already holds demo stores; remove them first").arg(stores));
         Profile profile;
         profile.name = QStringLiteral("Tavrin");
         profile.addressBookPath = QStringLiteral("addressbook.txt");
-        profile.stores = {{.displayName = QStringLiteral("Personal Folders"), .rootPath = QStringLiteral("stores/personal"),
-                           .personalFolders = true, .isDefault = true, .ownerName = QStringLiteral("Dana Reyes")},
-                          {.displayName = QStringLiteral("Archive 2023"), .rootPath = QStringLiteral("stores/archive"),
-                           .personalFolders = true, .isDefault = false, .ownerName = QString()}};
+        profile.stores = {{.displayName = QStringLiteral("Personal Folders"),
+                           .rootPath = QStringLiteral("stores/personal"),
+                           .personalFolders = true,
+                           .isDefault = true,
+                           .ownerName = QStringLiteral("Dana Reyes")},
+                          {.displayName = QStringLiteral("Archive 2023"),
+                           .rootPath = QStringLiteral("stores/archive"),
+                           .personalFolders = true,
+                           .isDefault = false,
+                           .ownerName = QString()}};
         QDir().mkpath(config);
         fillPersonal(*Store::open(profile.stores[0], profilePath));
         fillArchive(*Store::open(profile.stores[1], profilePath));
         QFile book(config + QStringLiteral("/addressbook.txt"));
         if (!book.open(QIODevice::WriteOnly)) throw MailError(MailError::Code::Io, book.errorString());
-        book.write(QStringLiteral("Åsa Lindqvist <asa.lindqvist@nordvik.example>\nJörg Müller <joerg.mueller@nordvik.example>\n"
-                                  "Zoë Martin <zoe.martin@legal.example>\nŁukasz Nowak <lukasz.nowak@bau.example>\n"
-                                  "Bob Baker <bob.baker@example.com>\nnews@nordvik.example\n")
-                       .toUtf8());
+        book.write(
+            QStringLiteral(
+                "Åsa Lindqvist <asa.lindqvist@nordvik.example>\nJörg Müller <joerg.mueller@nordvik.example>\n"
+                "Zoë Martin <zoe.martin@legal.example>\nŁukasz Nowak <lukasz.nowak@bau.example>\n"
+                "Bob Baker <bob.baker@example.com>\nnews@nordvik.example\n")
+                .toUtf8());
         book.close();
         QString error;
         // The profile comes last: it is what marks the demo as complete.

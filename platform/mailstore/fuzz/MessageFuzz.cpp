@@ -9,11 +9,11 @@
 
 using namespace platform::mailstore;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
     static std::shared_ptr<Folder> folder = [] {
-        auto store = Store::open({.displayName = QStringLiteral("Fuzz"), .rootPath = dir.path() + QStringLiteral("/store")});
+        auto store = Store::open(
+            {.displayName = QStringLiteral("Fuzz"), .rootPath = dir.path() + QStringLiteral("/store")});
         return store->rootFolder();
     }();
     for (const char* sub : {"/cur", "/new"}) {

@@ -12,8 +12,7 @@
 namespace platform::mailstore::testing {
 
 namespace {
-void addAddresses(InternetAddressList* target, const QStringList& texts)
-{
+void addAddresses(InternetAddressList* target, const QStringList& texts) {
     for (const QString& text : texts) {
         InternetAddressList* parsed = internet_address_list_parse(nullptr, text.toUtf8().constData());
         if (!parsed) continue;
@@ -22,16 +21,14 @@ void addAddresses(InternetAddressList* target, const QStringList& texts)
     }
 }
 
-GDateTime* toGDateTime(const QDateTime& when)
-{
+GDateTime* toGDateTime(const QDateTime& when) {
     GDateTime* utc = g_date_time_new_from_unix_utc(when.toSecsSinceEpoch());
     GDateTime* local = g_date_time_to_local(utc);
     g_date_time_unref(utc);
     return local;
 }
 
-QByteArray formatDate(const QDateTime& when)
-{
+QByteArray formatDate(const QDateTime& when) {
     GDateTime* date = toGDateTime(when);
     char* text = g_mime_utils_header_format_date(date);
     QByteArray out(text);
@@ -40,28 +37,29 @@ QByteArray formatDate(const QDateTime& when)
     return out;
 }
 
-GMimeObject* leafPart(const FixtureAttachment& a)
-{
+GMimeObject* leafPart(const FixtureAttachment& a) {
     GMimePart* part = mime::newFilePart(a.fileName, a.data);
     if (!a.contentType.isEmpty()) {
         GMimeContentType* type = g_mime_content_type_parse(nullptr, a.contentType.toUtf8().constData());
-        if (!a.fileName.isEmpty()) g_mime_content_type_set_parameter(type, "name", a.fileName.toUtf8().constData());
+        if (!a.fileName.isEmpty())
+            g_mime_content_type_set_parameter(type, "name", a.fileName.toUtf8().constData());
         g_mime_object_set_content_type(GMIME_OBJECT(part), type);
         g_object_unref(type);
     }
-    if (!a.contentId.isEmpty()) g_mime_object_set_content_id(GMIME_OBJECT(part), a.contentId.toUtf8().constData());
+    if (!a.contentId.isEmpty())
+        g_mime_object_set_content_id(GMIME_OBJECT(part), a.contentId.toUtf8().constData());
     if (a.kind == FixtureAttachment::Inline) g_mime_object_set_disposition(GMIME_OBJECT(part), "inline");
     if (a.kind == FixtureAttachment::Forged) {
         const QByteArray url = QUrl::fromLocalFile(a.linkPath).toEncoded();
-        g_mime_object_set_header(GMIME_OBJECT(part), "X-Mozilla-External-Attachment-URL", url.constData(), nullptr);
+        g_mime_object_set_header(GMIME_OBJECT(part), "X-Mozilla-External-Attachment-URL", url.constData(),
+                                 nullptr);
         g_mime_object_set_header(GMIME_OBJECT(part), "X-Mozilla-Altered",
                                  "AttachmentDetached; date=\"Mon Jan 1 00:00:00 2024\"", nullptr);
     }
     return GMIME_OBJECT(part);
 }
 
-GMimeObject* embeddedPart(const FixtureAttachment& a, const QDateTime& received)
-{
+GMimeObject* embeddedPart(const FixtureAttachment& a, const QDateTime& received) {
     QByteArray inner = a.data;
     if (inner.isEmpty() || inner == "sample data") {
         FixtureMessage m;
@@ -84,14 +82,14 @@ GMimeObject* embeddedPart(const FixtureAttachment& a, const QDateTime& received)
 QStringList splitPath(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 }  // namespace
 
-QByteArray StoreFixture::buildMessage(const FixtureMessage& m, const QDateTime& received)
-{
+QByteArray StoreFixture::buildMessage(const FixtureMessage& m, const QDateTime& received) {
     if (!m.raw.isEmpty()) return m.raw;
     mime::ensureInitialised();
     GMimeMessage* message = g_mime_message_new(TRUE);
     GMimeObject* top = GMIME_OBJECT(message);
     const QByteArray date = formatDate(received);
-    const QByteArray receivedLine = "from mx.example.com (mx.example.com [192.0.2.10]) by mail.example.org; " + date;
+    const QByteArray receivedLine =
+        "from mx.example.com (mx.example.com [192.0.2.10]) by mail.example.org; " + date;
     g_mime_object_append_header(top, "Received", receivedLine.constData(), nullptr);
     g_mime_message_set_subject(message, m.subject.toUtf8().constData(), "utf-8");
     addAddresses(g_mime_message_get_from(message), {m.from});
@@ -116,7 +114,8 @@ QByteArray StoreFixture::buildMessage(const FixtureMessage& m, const QDateTime& 
         GMimeMultipart* related = g_mime_multipart_new_with_subtype("related");
         GMimeTextPart* html = g_mime_text_part_new_with_subtype("html");
         QString markup = QStringLiteral("<html><body><p>%1</p>").arg(m.body.toHtmlEscaped());
-        for (const FixtureAttachment* a : inlines) markup += QStringLiteral("<img src=\"cid:%1\">").arg(a->contentId);
+        for (const FixtureAttachment* a : inlines)
+            markup += QStringLiteral("<img src=\"cid:%1\">").arg(a->contentId);
         markup += QStringLiteral("</body></html>\n");
         g_mime_text_part_set_text(html, markup.toUtf8().constData());
         GMimeMultipart* alternative = g_mime_multipart_new_with_subtype("alternative");
@@ -138,7 +137,8 @@ QByteArray StoreFixture::buildMessage(const FixtureMessage& m, const QDateTime& 
         g_mime_multipart_add(mixed, body);
         g_object_unref(body);
         for (const FixtureAttachment* a : others) {
-            GMimeObject* part = a->kind == FixtureAttachment::Embedded ? embeddedPart(*a, received) : leafPart(*a);
+            GMimeObject* part =
+                a->kind == FixtureAttachment::Embedded ? embeddedPart(*a, received) : leafPart(*a);
             g_mime_multipart_add(mixed, part);
             g_object_unref(part);
         }
@@ -159,15 +159,16 @@ struct StoreFixture::Data {
     QHash<QString, int> counts;  // messages per folder path, for default times
     explicit Data(const QString& pattern) : dir(pattern) {}
 
-    std::shared_ptr<Folder> ensureFolder(Store& store, const QString& path, const QString& folderClass)
-    {
+    std::shared_ptr<Folder> ensureFolder(Store& store, const QString& path, const QString& folderClass) {
         std::shared_ptr<Folder> folder = store.rootFolder();
         const QStringList names = splitPath(path);
         for (int i = 0; i < names.size(); ++i) {
             std::shared_ptr<Folder> next;
             for (const auto& child : folder->children())
                 if (child->name() == names[i]) next = child;
-            if (!next) next = folder->addChild(names[i], i == names.size() - 1 ? folderClass : QStringLiteral("IPF.Note"));
+            if (!next)
+                next = folder->addChild(names[i],
+                                        i == names.size() - 1 ? folderClass : QStringLiteral("IPF.Note"));
             folder = next;
         }
         return folder;
@@ -175,15 +176,18 @@ struct StoreFixture::Data {
 };
 
 StoreFixture::StoreFixture(const QList<FixtureStore>& stores, const QList<AddressEntry>& addressBook)
-    : d(std::make_unique<Data>(Profile::configDir() + QStringLiteral("/fixture-XXXXXX")))
-{
+    : d(std::make_unique<Data>(Profile::configDir() + QStringLiteral("/fixture-XXXXXX"))) {
     QDir().mkpath(Profile::configDir());
     if (!d->dir.isValid())
-        throw MailError(MailError::Code::Io, QStringLiteral("Cannot create the fixture folder in %1").arg(Profile::configDir()));
+        throw MailError(MailError::Code::Io,
+                        QStringLiteral("Cannot create the fixture folder in %1").arg(Profile::configDir()));
     d->profilePath = Profile::defaultPath();
     d->addressBook = d->dir.path() + QStringLiteral("/addressbook.txt");
     QByteArray book;
-    for (const AddressEntry& e : addressBook) book += (e.name.isEmpty() ? e.address : e.name + QStringLiteral(" <") + e.address + QLatin1Char('>')).toUtf8() + '\n';
+    for (const AddressEntry& e : addressBook)
+        book += (e.name.isEmpty() ? e.address : e.name + QStringLiteral(" <") + e.address + QLatin1Char('>'))
+                    .toUtf8() +
+                '\n';
     fs::writeAtomically(d->addressBook, book);
 
     Profile profile;
@@ -203,13 +207,13 @@ StoreFixture::StoreFixture(const QList<FixtureStore>& stores, const QList<Addres
     for (int i = 0; i < stores.size(); ++i) {
         for (const FixtureFolder& f : stores[i].folders) {
             d->ensureFolder(*d->stores[size_t(i)], f.path, f.folderClass);
-            for (const FixtureMessage& m : f.messages) addMessage(stores[i].displayName + QLatin1Char('\\') + f.path, m);
+            for (const FixtureMessage& m : f.messages)
+                addMessage(stores[i].displayName + QLatin1Char('\\') + f.path, m);
         }
     }
 }
 
-StoreFixture::~StoreFixture()
-{
+StoreFixture::~StoreFixture() {
     d->stores.clear();
     QFile::remove(d->profilePath);
 }
@@ -218,43 +222,37 @@ QString StoreFixture::profilePath() const { return d->profilePath; }
 QString StoreFixture::root() const { return d->dir.path(); }
 QString StoreFixture::addressBookPath() const { return d->addressBook; }
 
-std::shared_ptr<Store> StoreFixture::store(const QString& displayName) const
-{
+std::shared_ptr<Store> StoreFixture::store(const QString& displayName) const {
     for (const auto& s : d->stores)
         if (s->displayName() == displayName) return s;
     return {};
 }
 
-QString StoreFixture::storeEntryId(const QString& displayName) const
-{
+QString StoreFixture::storeEntryId(const QString& displayName) const {
     auto s = store(displayName);
     return s ? s->entryId() : QString();
 }
 
-std::shared_ptr<Folder> StoreFixture::folder(const QString& path) const
-{
+std::shared_ptr<Folder> StoreFixture::folder(const QString& path) const {
     QStringList names = splitPath(path);
     if (names.isEmpty()) return {};
     auto s = store(names.takeFirst());
     return s ? s->folderByNames(names) : nullptr;
 }
 
-QString StoreFixture::folderEntryId(const QString& path) const
-{
+QString StoreFixture::folderEntryId(const QString& path) const {
     auto f = folder(path);
     return f ? f->entryId() : QString();
 }
 
-QStringList StoreFixture::messageEntryIds(const QString& folderPath) const
-{
+QStringList StoreFixture::messageEntryIds(const QString& folderPath) const {
     QStringList out;
     if (auto f = folder(folderPath))
         for (const QString& unique : f->messageNames()) out.append(f->messageEntryId(unique));
     return out;
 }
 
-std::shared_ptr<Message> StoreFixture::message(const QString& folderPath, int index) const
-{
+std::shared_ptr<Message> StoreFixture::message(const QString& folderPath, int index) const {
     auto f = folder(folderPath);
     if (!f) return {};
     const QStringList names = f->messageNames();
@@ -262,25 +260,24 @@ std::shared_ptr<Message> StoreFixture::message(const QString& folderPath, int in
     return f->openMessage(names[index]);
 }
 
-QString StoreFixture::messageFile(const QString& folderPath, int index) const
-{
+QString StoreFixture::messageFile(const QString& folderPath, int index) const {
     auto m = message(folderPath, index);
     return m ? m->filePath() : QString();
 }
 
-std::shared_ptr<Message> StoreFixture::addMessage(const QString& folderPath, const FixtureMessage& m)
-{
+std::shared_ptr<Message> StoreFixture::addMessage(const QString& folderPath, const FixtureMessage& m) {
     QStringList names = splitPath(folderPath);
     auto s = names.isEmpty() ? nullptr : store(names.takeFirst());
-    if (!s) throw MailError(MailError::Code::NotFound, QStringLiteral("No fixture store for %1").arg(folderPath));
-    std::shared_ptr<Folder> folder = d->ensureFolder(*s, names.join(QLatin1Char('\\')), QStringLiteral("IPF.Note"));
+    if (!s)
+        throw MailError(MailError::Code::NotFound, QStringLiteral("No fixture store for %1").arg(folderPath));
+    std::shared_ptr<Folder> folder =
+        d->ensureFolder(*s, names.join(QLatin1Char('\\')), QStringLiteral("IPF.Note"));
     const int n = d->counts[folderPath]++;
-    const QDateTime received = m.received.isValid()
-                                   ? m.received
-                                   : QDateTime(QDate(2024, 3, 1), QTime(9, 0)).addSecs(60 * n);
+    const QDateTime received =
+        m.received.isValid() ? m.received : QDateTime(QDate(2024, 3, 1), QTime(9, 0)).addSecs(60 * n);
     const QString unique = fs::newUniqueName(received.toSecsSinceEpoch());
-    const QString file = folder->directory() + QStringLiteral("/cur/") + unique + QStringLiteral(":2,")
-                         + (m.read && m.raw.isEmpty() ? QStringLiteral("S") : QString());
+    const QString file = folder->directory() + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") +
+                         (m.read && m.raw.isEmpty() ? QStringLiteral("S") : QString());
     fs::writeAtomically(file, buildMessage(m, received), folder->directory() + QStringLiteral("/tmp"));
     if (!m.raw.isEmpty()) {
         try {
@@ -293,7 +290,8 @@ std::shared_ptr<Message> StoreFixture::addMessage(const QString& folderPath, con
     std::shared_ptr<Message> message = folder->openMessage(unique);
     for (const FixtureAttachment& a : m.attachments)
         if (a.kind == FixtureAttachment::Link) {
-            auto link = message->addAttachmentByReference(a.linkPath, a.displayName.isEmpty() ? a.fileName : a.displayName);
+            auto link = message->addAttachmentByReference(
+                a.linkPath, a.displayName.isEmpty() ? a.fileName : a.displayName);
             if (!a.fileName.isEmpty()) link->setProperty(tags::AttachLongFileName, a.fileName);
             if (!a.contentId.isEmpty()) link->setProperty(tags::AttachContentId, a.contentId);
         } else if (!a.displayName.isEmpty()) {

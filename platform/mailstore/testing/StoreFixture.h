@@ -7,7 +7,8 @@
 //                                  .messages = {{.subject = "Report",
 //                                                .attachments = {{.fileName = "a.pdf", .data = "%PDF"},
 //                                                                {.kind = FixtureAttachment::Inline,
-//                                                                 .fileName = "logo.png", .contentId = "logo@x"}}}}},
+//                                                                 .fileName = "logo.png", .contentId =
+//                                                                 "logo@x"}}}}},
 //                                 {.path = "Inbox\\Projects"}}}});
 //   // platform::com::CreateDispatch("Redemption.RDOSession", ...) then logs on to this profile.
 //   QString store = fx.storeEntryId("Personal Folders");
@@ -45,10 +46,10 @@ struct FixtureAttachment {
     Kind kind = File;
     QString fileName{};
     QByteArray data = "sample data";
-    QString contentType{};   // empty: from the file name
-    QString contentId{};     // Inline: without angle brackets
-    QString linkPath{};      // Link and Forged: the path the part names
-    QString displayName{};   // recorded display name when it differs from the file name
+    QString contentType{};  // empty: from the file name
+    QString contentId{};    // Inline: without angle brackets
+    QString linkPath{};     // Link and Forged: the path the part names
+    QString displayName{};  // recorded display name when it differs from the file name
 };
 
 struct FixtureMessage {
@@ -56,21 +57,21 @@ struct FixtureMessage {
     QString from = QStringLiteral("Ann Archer <ann@example.com>");
     QStringList to = {QStringLiteral("Bob Baker <bob@example.com>")};
     QStringList cc{};
-    QDateTime received{};        // invalid: 2024-03-01 09:00 local plus one minute per message
+    QDateTime received{};  // invalid: 2024-03-01 09:00 local plus one minute per message
     QString body = QStringLiteral("Hello,\nplease find the files attached.\n");
     bool read = false;
     int flagStatus = 0;
     int flagIcon = 0;
-    QString senderAddressType{}; // recorded sender address type, e.g. "EX" (default "SMTP")
-    QString receivedByName{};    // recorded received-by name
+    QString senderAddressType{};               // recorded sender address type, e.g. "EX" (default "SMTP")
+    QString receivedByName{};                  // recorded received-by name
     QMap<QString, QString> namedProperties{};  // names in PS_PUBLIC_STRINGS -> values
     QList<FixtureAttachment> attachments{};
-    QByteArray raw{};            // when set: the file's bytes exactly; the fields above but
-                               // read / flags / records are ignored
+    QByteArray raw{};  // when set: the file's bytes exactly; the fields above but
+                       // read / flags / records are ignored
 };
 
 struct FixtureFolder {
-    QString path{};              // below the store's root, e.g. "Inbox\\Projects"
+    QString path{};  // below the store's root, e.g. "Inbox\\Projects"
     QString folderClass = QStringLiteral("IPF.Note");
     QList<FixtureMessage> messages{};
 };
@@ -79,7 +80,7 @@ struct FixtureStore {
     QString displayName = QStringLiteral("Personal Folders");
     QList<FixtureFolder> folders{};
     bool isDefault = true;
-    QString ownerName{};         // the store's received-by name; empty by default
+    QString ownerName{};  // the store's received-by name; empty by default
 };
 
 inline constexpr const char* PublicStrings = "{00020329-0000-0000-C000-000000000046}";
@@ -93,7 +94,7 @@ public:
     StoreFixture& operator=(const StoreFixture&) = delete;
 
     QString profilePath() const;
-    QString root() const;            // the folder that holds the stores
+    QString root() const;  // the folder that holds the stores
     QString addressBookPath() const;
 
     std::shared_ptr<Store> store(const QString& displayName) const;

@@ -18,18 +18,19 @@ namespace {
 const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
 const QString Guid = QString::fromLatin1(PublicStrings);
 
-QString worker() { return QCoreApplication::applicationDirPath() + QStringLiteral("/platform_mailstore_worker"); }
+QString worker() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/platform_mailstore_worker");
+}
 
-QList<FixtureMessage> messages(int n)
-{
+QList<FixtureMessage> messages(int n) {
     QList<FixtureMessage> out;
     for (int i = 0; i < n; ++i)
-        out.append({.subject = QStringLiteral("m%1").arg(i), .attachments = {{.fileName = QStringLiteral("keep.txt"), .data = "keep"}}});
+        out.append({.subject = QStringLiteral("m%1").arg(i),
+                    .attachments = {{.fileName = QStringLiteral("keep.txt"), .data = "keep"}}});
     return out;
 }
 
-TEST(Concurrency, TwoProgramsMarkingTheSameMessagesLoseNoUpdate)
-{
+TEST(Concurrency, TwoProgramsMarkingTheSameMessagesLoseNoUpdate) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = messages(4)}}}});
     const QString root = fx.store(QStringLiteral("Personal Folders"))->rootPath();
     constexpr int rounds = 15;
@@ -51,8 +52,7 @@ TEST(Concurrency, TwoProgramsMarkingTheSameMessagesLoseNoUpdate)
     }
 }
 
-TEST(Concurrency, AProgramKilledWhileSavingLeavesEveryMessageWhole)
-{
+TEST(Concurrency, AProgramKilledWhileSavingLeavesEveryMessageWhole) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = messages(3)}}}});
     const QString root = fx.store(QStringLiteral("Personal Folders"))->rootPath();
     QTemporaryDir temp;

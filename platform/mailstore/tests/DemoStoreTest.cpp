@@ -11,8 +11,7 @@ using namespace platform::mailstore;
 namespace {
 QString program() { return qEnvironmentVariable("TAVRIN_PROGRAM_DIR") + QStringLiteral("/TavrinDemoStore"); }
 
-int run(const QString& config)
-{
+int run(const QString& config) {
     QProcess p;
     p.start(program(), {config});
     if (!p.waitForFinished(60000)) {
@@ -23,8 +22,7 @@ int run(const QString& config)
     return p.exitCode();
 }
 
-TEST(DemoStore, WritesARealisticProfileOnceAndLeavesItAloneAfterwards)
-{
+TEST(DemoStore, WritesARealisticProfileOnceAndLeavesItAloneAfterwards) {
     QTemporaryDir config;
     ASSERT_EQ(run(config.path()), 0);
     const QString profilePath = config.path() + QStringLiteral("/profile.ini");
@@ -68,9 +66,11 @@ print(bad)
     QStringList paths;
     for (const QString& unique : inbox->messageNames()) paths.append(inbox->openMessage(unique)->filePath());
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + paths);
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + paths);
     ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("0")) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("0"))
+        << python.readAllStandardError().toStdString();
 
     // A second run finds the profile and changes nothing.
     const QStringList before = inbox->messageNames();

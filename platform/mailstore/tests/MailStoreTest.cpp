@@ -15,8 +15,7 @@ const QString Personal = QStringLiteral("Personal Folders");
 const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
 const QString Guid = QString::fromLatin1(PublicStrings);
 
-FixtureMessage reportMessage()
-{
+FixtureMessage reportMessage() {
     FixtureMessage m;
     m.subject = QStringLiteral("Quarterly report – Zürich");
     m.from = QStringLiteral("\"Jörg Müller\" <joerg@example.de>");
@@ -24,15 +23,17 @@ FixtureMessage reportMessage()
     m.cc = {QStringLiteral("Dan Dole <dan@example.com>")};
     m.attachments = {
         {.fileName = QStringLiteral("report.pdf"), .data = "%PDF-1.4 data"},
-        {.kind = FixtureAttachment::Inline, .fileName = QStringLiteral("logo.png"), .data = "\x89PNG", .contentId = QStringLiteral("logo@example.com")},
+        {.kind = FixtureAttachment::Inline,
+         .fileName = QStringLiteral("logo.png"),
+         .data = "\x89PNG",
+         .contentId = QStringLiteral("logo@example.com")},
         {.kind = FixtureAttachment::Embedded, .fileName = QStringLiteral("forwarded.eml")},
         {.fileName = QStringLiteral("Übersicht März.xlsx"), .data = "PK\x03\x04"},
     };
     return m;
 }
 
-TEST(MailStore, ReadsHeadersRecipientsAndAttachmentsInDepthFirstOrder)
-{
+TEST(MailStore, ReadsHeadersRecipientsAndAttachmentsInDepthFirstOrder) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {reportMessage()}}}}});
     auto message = fx.message(Inbox, 0);
     ASSERT_TRUE(message);
@@ -64,9 +65,10 @@ TEST(MailStore, ReadsHeadersRecipientsAndAttachmentsInDepthFirstOrder)
     EXPECT_FALSE(message->attachment(4));
 }
 
-TEST(MailStore, FolderIdsAreStableAndResolvable)
-{
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox\\Projects")}, {.path = QStringLiteral("Tasks"), .folderClass = QStringLiteral("IPF.Task")}}}});
+TEST(MailStore, FolderIdsAreStableAndResolvable) {
+    StoreFixture fx(
+        {{.folders = {{.path = QStringLiteral("Inbox\\Projects")},
+                      {.path = QStringLiteral("Tasks"), .folderClass = QStringLiteral("IPF.Task")}}}});
     auto store = fx.store(Personal);
     const QString id = fx.folderEntryId(QStringLiteral("Personal Folders\\Inbox\\Projects"));
     ASSERT_EQ(id.size(), 32);
@@ -80,20 +82,22 @@ TEST(MailStore, FolderIdsAreStableAndResolvable)
     EXPECT_EQ(found->path(), QStringLiteral("\\\\Personal Folders\\Inbox\\Projects"));
     EXPECT_EQ(again->rootFolder()->path(), QStringLiteral("\\\\Personal Folders"));
     EXPECT_FALSE(again->folderByEntryId(QStringLiteral("00112233445566778899AABBCCDDEEFF")));
-    EXPECT_EQ(fx.folder(QStringLiteral("Personal Folders\\Tasks"))->messageClass(), QStringLiteral("IPM.Task"));
+    EXPECT_EQ(fx.folder(QStringLiteral("Personal Folders\\Tasks"))->messageClass(),
+              QStringLiteral("IPM.Task"));
     EXPECT_EQ(fx.folder(Inbox)->messageClass(), QStringLiteral("IPM.Note"));
 }
 
-TEST(MailStore, AddChildRefusesNamesThatClash)
-{
+TEST(MailStore, AddChildRefusesNamesThatClash) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")}}}});
     auto root = fx.store(Personal)->rootFolder();
     struct Case {
         QString name;
         MailError::Code code;
     };
-    for (const Case& c : {Case{QStringLiteral("Inbox"), MailError::Code::Collision}, Case{QStringLiteral("inbox"), MailError::Code::Collision},
-                          Case{QString(), MailError::Code::Invalid}, Case{QStringLiteral("a\\b"), MailError::Code::Invalid}}) {
+    for (const Case& c : {Case{QStringLiteral("Inbox"), MailError::Code::Collision},
+                          Case{QStringLiteral("inbox"), MailError::Code::Collision},
+                          Case{QString(), MailError::Code::Invalid},
+                          Case{QStringLiteral("a\\b"), MailError::Code::Invalid}}) {
         try {
             root->addChild(c.name, QStringLiteral("IPF.Note"));
             ADD_FAILURE() << c.name.toStdString() << " was accepted";
@@ -102,7 +106,8 @@ TEST(MailStore, AddChildRefusesNamesThatClash)
         }
     }
     // Names that a directory cannot hold as they are still round-trip.
-    for (const QString& name : {QStringLiteral("cur"), QStringLiteral(".hidden"), QStringLiteral("50% / off"), QStringLiteral("..")}) {
+    for (const QString& name : {QStringLiteral("cur"), QStringLiteral(".hidden"), QStringLiteral("50% / off"),
+                                QStringLiteral("..")}) {
         auto child = root->addChild(name, QStringLiteral("IPF.Note"));
         EXPECT_EQ(child->name(), name);
         EXPECT_TRUE(QFileInfo(child->directory()).absolutePath() == root->directory()) << name.toStdString();
@@ -114,8 +119,7 @@ TEST(MailStore, AddChildRefusesNamesThatClash)
     EXPECT_EQ(names.size(), 5);
 }
 
-TEST(MailStore, MessageOrderFollowsReceivedTimeAndEntryIdsRoundTrip)
-{
+TEST(MailStore, MessageOrderFollowsReceivedTimeAndEntryIdsRoundTrip) {
     FixtureMessage late, early;
     late.subject = QStringLiteral("late");
     late.received = QDateTime(QDate(2024, 5, 2), QTime(10, 0));
@@ -133,8 +137,7 @@ TEST(MailStore, MessageOrderFollowsReceivedTimeAndEntryIdsRoundTrip)
     EXPECT_EQ(folder->uniqueNameFromEntryId(folder->entryId() + QStringLiteral("ABC")), QString());
 }
 
-TEST(MailStore, OpeningAVanishedMessageIsNotFound)
-{
+TEST(MailStore, OpeningAVanishedMessageIsNotFound) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{}}}}}});
     auto folder = fx.folder(Inbox);
     const QString unique = folder->messageNames().value(0);
@@ -147,11 +150,12 @@ TEST(MailStore, OpeningAVanishedMessageIsNotFound)
     }
 }
 
-TEST(Profile, LoadsStoresAndAddressBook)
-{
-    StoreFixture fx({{.displayName = QStringLiteral("Personal Folders"), .ownerName = QStringLiteral("Bob Baker")},
-                     {.displayName = QStringLiteral("Archive"), .isDefault = false}},
-                    {{QStringLiteral("Ann Archer"), QStringLiteral("ann@example.com")}, {QString(), QStringLiteral("x@example.com")}});
+TEST(Profile, LoadsStoresAndAddressBook) {
+    StoreFixture fx(
+        {{.displayName = QStringLiteral("Personal Folders"), .ownerName = QStringLiteral("Bob Baker")},
+         {.displayName = QStringLiteral("Archive"), .isDefault = false}},
+        {{QStringLiteral("Ann Archer"), QStringLiteral("ann@example.com")},
+         {QString(), QStringLiteral("x@example.com")}});
     auto profile = Profile::load(Profile::defaultPath());
     ASSERT_TRUE(profile);
     ASSERT_EQ(profile->stores.size(), 2);
@@ -175,19 +179,20 @@ struct Malformed {
     QByteArray bytes;
 };
 
-QByteArray deepNesting(int depth)
-{
+QByteArray deepNesting(int depth) {
     QByteArray out = "From: a@b\nSubject: deep\nMIME-Version: 1.0\n";
-    for (int i = 0; i < depth; ++i) out += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) + "\"\n\n--b" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < depth; ++i)
+        out += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) + "\"\n\n--b" +
+               QByteArray::number(i) + "\n";
     out += "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"x.pdf\"\n\nPDF\n";
     return out;
 }
 
 class MalformedMail : public ::testing::TestWithParam<Malformed> {};
 
-TEST_P(MalformedMail, OpensReadsAndSavesWithoutHarm)
-{
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{.raw = GetParam().bytes}}}}}});
+TEST_P(MalformedMail, OpensReadsAndSavesWithoutHarm) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"),
+                                   .messages = {FixtureMessage{.raw = GetParam().bytes}}}}}});
     auto folder = fx.folder(Inbox);
     std::shared_ptr<Message> message;
     try {
@@ -221,27 +226,35 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"Empty", QByteArray()},
         Malformed{"Binary", QByteArray("\x00\xff\xfe\x01garbage\x00\r\r\n\x80", 17)},
         Malformed{"HeadersOnly", "From: a@b\nSubject: no body"},
-        Malformed{"MultipartWithoutBoundary", "From: a@b\nContent-Type: multipart/mixed\n\n--x\nContent-Type: text/plain\n\nhi\n"},
-        Malformed{"Unterminated", "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: image/png; name=a.png\n"
-                                  "Content-Transfer-Encoding: base64\n\niVBORw0KGgo"},
-        Malformed{"BadBase64", "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: text/plain\n\nx\n--q\n"
-                               "Content-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: base64\n\n!!!***%%%\n--q--\n"},
+        Malformed{"MultipartWithoutBoundary",
+                  "From: a@b\nContent-Type: multipart/mixed\n\n--x\nContent-Type: text/plain\n\nhi\n"},
+        Malformed{"Unterminated",
+                  "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: image/png; "
+                  "name=a.png\n"
+                  "Content-Transfer-Encoding: base64\n\niVBORw0KGgo"},
+        Malformed{"BadBase64",
+                  "From: a@b\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: "
+                  "text/plain\n\nx\n--q\n"
+                  "Content-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: "
+                  "base64\n\n!!!***%%%\n--q--\n"},
         Malformed{"HugeHeaderLine", "From: a@b\nSubject: " + QByteArray(1 << 20, 'x') + "\n\nbody\n"},
         Malformed{"UnknownCharsetsAndHostileNames",
-                  "From: =?x-bogus?B?////?= <a@b>\nTo: ;;;, <>, @@\nSubject: =?utf-8?Q?=FF=FE?=\nContent-Type: multipart/mixed; boundary=q\n\n"
-                  "--q\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename*=utf-8''..%2F..%2Fetc%2Fpasswd\n\nx\n--q--\n"},
+                  "From: =?x-bogus?B?////?= <a@b>\nTo: ;;;, <>, @@\nSubject: "
+                  "=?utf-8?Q?=FF=FE?=\nContent-Type: multipart/mixed; boundary=q\n\n"
+                  "--q\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
+                  "filename*=utf-8''..%2F..%2Fetc%2Fpasswd\n\nx\n--q--\n"},
         Malformed{"DeepNesting", deepNesting(300)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MailStore, DamagedDataFilesAreSetAsideAndTheStoreStaysUsable)
-{
+TEST(MailStore, DamagedDataFilesAreSetAsideAndTheStoreStaysUsable) {
     FixtureMessage m;
     m.namedProperties = {{QStringLiteral("WOLPProcStatus"), QStringLiteral("Processed Flag Sucsess")}};
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m}}}}});
     auto store = fx.store(QStringLiteral("Personal Folders"));
     const QString root = store->rootPath();
     const QString inboxDir = fx.folder(Inbox)->directory();
-    for (const QString& file : {root + QStringLiteral("/.tavrin/store.json"), inboxDir + QStringLiteral("/.tavrin/folder.json")}) {
+    for (const QString& file :
+         {root + QStringLiteral("/.tavrin/store.json"), inboxDir + QStringLiteral("/.tavrin/folder.json")}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("{ damaged");
@@ -253,9 +266,16 @@ TEST(MailStore, DamagedDataFilesAreSetAsideAndTheStoreStaysUsable)
     EXPECT_EQ(inbox->entryId().size(), 32);
     auto message = inbox->openMessage(inbox->messageNames().value(0));
     // Named values are kept by name, so they survive the loss of the id registry.
-    EXPECT_EQ(message->namedProperty(Guid, QStringLiteral("WOLPProcStatus")), QStringLiteral("Processed Flag Sucsess"));
+    EXPECT_EQ(message->namedProperty(Guid, QStringLiteral("WOLPProcStatus")),
+              QStringLiteral("Processed Flag Sucsess"));
     EXPECT_GE(reopened->namedPropertyId(Guid, QStringLiteral("WOLPProcStatus")), 0x8000);
-    EXPECT_EQ(QDir(root + QStringLiteral("/.tavrin")).entryList({QStringLiteral("store.json.damaged-*")}, QDir::Files).size(), 1);
-    EXPECT_EQ(QDir(inboxDir + QStringLiteral("/.tavrin")).entryList({QStringLiteral("folder.json.damaged-*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(root + QStringLiteral("/.tavrin"))
+                  .entryList({QStringLiteral("store.json.damaged-*")}, QDir::Files)
+                  .size(),
+              1);
+    EXPECT_EQ(QDir(inboxDir + QStringLiteral("/.tavrin"))
+                  .entryList({QStringLiteral("folder.json.damaged-*")}, QDir::Files)
+                  .size(),
+              1);
 }
 }  // namespace

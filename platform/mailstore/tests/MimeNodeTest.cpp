@@ -15,8 +15,7 @@ struct NodeCase {
 
 class AttachmentPolicy : public ::testing::TestWithParam<NodeCase> {};
 
-TEST_P(AttachmentPolicy, DecidesAttachmentAndMethod)
-{
+TEST_P(AttachmentPolicy, DecidesAttachmentAndMethod) {
     const NodeCase& c = GetParam();
     EXPECT_EQ(isAttachment(c.node), c.attachment);
     if (c.attachment) {
@@ -24,8 +23,7 @@ TEST_P(AttachmentPolicy, DecidesAttachmentAndMethod)
     }
 }
 
-MimeNode node(const char* type, const char* disposition = "", const char* file = "", const char* cid = "")
-{
+MimeNode node(const char* type, const char* disposition = "", const char* file = "", const char* cid = "") {
     MimeNode n;
     n.contentType = QString::fromLatin1(type);
     n.disposition = QString::fromLatin1(disposition);
@@ -43,16 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"HtmlBody", node("text/html", "inline"), false, false, 0},
         NodeCase{"Multipart", node("multipart/mixed", "", "x.txt"), false, false, 0},
         NodeCase{"NamedFile", node("application/pdf", "attachment", "report.pdf"), false, true, ByValue},
-        NodeCase{"DispositionWithoutName", node("application/octet-stream", "attachment"), false, true, ByValue},
+        NodeCase{"DispositionWithoutName", node("application/octet-stream", "attachment"), false, true,
+                 ByValue},
         NodeCase{"NamedInlineText", node("text/plain", "inline", "notes.txt"), false, true, ByValue},
         NodeCase{"ContentIdOnly", node("image/png", "", "", "logo@x"), false, true, ByValue},
         NodeCase{"EmbeddedMessage", node("message/rfc822"), false, true, EmbeddedMessage},
         NodeCase{"RecordedLink", node("application/pdf", "attachment", "r.pdf"), true, true, ByReferenceOnly},
-        NodeCase{"UnrecordedDetachedPartIsByValue", node("application/pdf", "attachment", "r.pdf"), false, true, ByValue}),
+        NodeCase{"UnrecordedDetachedPartIsByValue", node("application/pdf", "attachment", "r.pdf"), false,
+                 true, ByValue}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ContentId, AngleBracketsAndBlanksAreStripped)
-{
+TEST(ContentId, AngleBracketsAndBlanksAreStripped) {
     EXPECT_EQ(bareContentId(QStringLiteral(" <part1.x@y> ")), QStringLiteral("part1.x@y"));
     EXPECT_EQ(bareContentId(QStringLiteral("plain@id")), QStringLiteral("plain@id"));
     EXPECT_EQ(bareContentId(QString()), QString());

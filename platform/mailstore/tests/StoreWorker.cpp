@@ -14,15 +14,13 @@ using namespace platform::mailstore;
 namespace {
 const QString Guid = QStringLiteral("{00020329-0000-0000-C000-000000000046}");
 
-std::shared_ptr<Folder> inbox(const QString& root)
-{
+std::shared_ptr<Folder> inbox(const QString& root) {
     auto store = Store::open({.displayName = QStringLiteral("Personal Folders"), .rootPath = root});
     return store->folderByNames({QStringLiteral("Inbox")});
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) return 2;
@@ -55,9 +53,12 @@ int main(int argc, char** argv)
             for (;;) {
                 for (const QString& unique : folder->messageNames()) {
                     auto message = folder->openMessage(unique);
-                    if (message->attachmentCount() > 1) message->removeAttachment(message->attachmentCount() - 1);
-                    else message->addAttachmentByValue(args[3], {});
-                    message->setNamedProperty(Guid, QStringLiteral("Churn"), QString::number(message->attachmentCount()));
+                    if (message->attachmentCount() > 1)
+                        message->removeAttachment(message->attachmentCount() - 1);
+                    else
+                        message->addAttachmentByValue(args[3], {});
+                    message->setNamedProperty(Guid, QStringLiteral("Churn"),
+                                              QString::number(message->attachmentCount()));
                     message->save();
                 }
             }

@@ -18,15 +18,19 @@ const QList<platform::mailstore::AddressEntry> Book = {
     {QStringLiteral("Dan Dole"), QStringLiteral("dan@example.com")},
 };
 
-std::vector<Variant> dialogArgs()
-{
-    return {str(QStringLiteral("Administrator; Guest; Operator; Backup")), str(QStringLiteral("Select allowed addresses")),
-            str(QStringLiteral("tpgaolur")), str(QStringLiteral("yhythz")), i4(1), str(QStringLiteral("Addresses")),
-            str(QStringLiteral("yrcjfzdjhfdymfh")), str(QStringLiteral("qmjxupoyifkc")), i4(77)};
+std::vector<Variant> dialogArgs() {
+    return {str(QStringLiteral("Administrator; Guest; Operator; Backup")),
+            str(QStringLiteral("Select allowed addresses")),
+            str(QStringLiteral("tpgaolur")),
+            str(QStringLiteral("yhythz")),
+            i4(1),
+            str(QStringLiteral("Addresses")),
+            str(QStringLiteral("yrcjfzdjhfdymfh")),
+            str(QStringLiteral("qmjxupoyifkc")),
+            i4(77)};
 }
 
-QStringList pickedAddresses(const DispatchRef& entries)
-{
+QStringList pickedAddresses(const DispatchRef& entries) {
     QStringList out;
     const int n = get(entries, 80).toI4();
     for (int i = 1; i <= n; ++i) out.append(get(get(entries, 0, {i4(i)}).toDispatch(), 7).toString());
@@ -38,8 +42,7 @@ protected:
     void TearDown() override { platform::redemption::setAddressBookHook({}); }
 };
 
-TEST_F(AddressBook, HookSeesTheRequestAndPicksComeBackInOrder)
-{
+TEST_F(AddressBook, HookSeesTheRequestAndPicksComeBackInOrder) {
     StoreFixture fx({FixtureStore{}}, Book);
     AddressBookRequest seen;
     platform::redemption::setAddressBookHook([&](const AddressBookRequest& r) -> std::optional<QList<int>> {
@@ -49,7 +52,8 @@ TEST_F(AddressBook, HookSeesTheRequestAndPicksComeBackInOrder)
     DispatchRef book = get(logon(), 8).toDispatch();
     DispatchRef entries = call(book, 10, dialogArgs()).toDispatch();
     EXPECT_EQ(pickedAddresses(entries),
-              (QStringList{QStringLiteral("dan@example.com"), QStringLiteral("asa@nordvik.example"), QStringLiteral("carol@example.com")}));
+              (QStringList{QStringLiteral("dan@example.com"), QStringLiteral("asa@nordvik.example"),
+                           QStringLiteral("carol@example.com")}));
     EXPECT_EQ(seen.title, QStringLiteral("Select allowed addresses"));
     EXPECT_EQ(seen.label, QStringLiteral("Addresses"));
     EXPECT_EQ(seen.ownerWindow, 77);
@@ -58,21 +62,21 @@ TEST_F(AddressBook, HookSeesTheRequestAndPicksComeBackInOrder)
     EXPECT_EQ(seen.entries[0].name, QStringLiteral("Åsa Lindqvist"));
 }
 
-TEST_F(AddressBook, EmptyPickGivesAnEmptyCollectionAndCancelRaises)
-{
+TEST_F(AddressBook, EmptyPickGivesAnEmptyCollectionAndCancelRaises) {
     StoreFixture fx({FixtureStore{}}, Book);
     DispatchRef book = get(logon(), 8).toDispatch();
-    platform::redemption::setAddressBookHook([](const AddressBookRequest&) { return std::optional<QList<int>>(QList<int>{}); });
+    platform::redemption::setAddressBookHook(
+        [](const AddressBookRequest&) { return std::optional<QList<int>>(QList<int>{}); });
     DispatchRef entries = call(book, 10, dialogArgs()).toDispatch();
     ASSERT_FALSE(entries.isNull());
     EXPECT_EQ(get(entries, 80).toI4(), 0);
     EXPECT_EQ(raised([&] { get(entries, 0, {i4(1)}); }), com::DISP_E_BADINDEX);
-    platform::redemption::setAddressBookHook([](const AddressBookRequest&) { return std::optional<QList<int>>(); });
+    platform::redemption::setAddressBookHook(
+        [](const AddressBookRequest&) { return std::optional<QList<int>>(); });
     EXPECT_NE(raised([&] { call(book, 10, dialogArgs()); }), 0);
 }
 
-TEST_F(AddressBook, TheDialogListsTheBookAndReturnsTheSelectedRows)
-{
+TEST_F(AddressBook, TheDialogListsTheBookAndReturnsTheSelectedRows) {
     StoreFixture fx({FixtureStore{}}, Book);
     DispatchRef book = get(logon(), 8).toDispatch();
     QString title;
@@ -95,6 +99,7 @@ TEST_F(AddressBook, TheDialogListsTheBookAndReturnsTheSelectedRows)
     DispatchRef entries = call(book, 10, dialogArgs()).toDispatch();
     EXPECT_EQ(title, QStringLiteral("Select allowed addresses"));
     EXPECT_EQ(rows, 4);
-    EXPECT_EQ(pickedAddresses(entries), (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("dan@example.com")}));
+    EXPECT_EQ(pickedAddresses(entries),
+              (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("dan@example.com")}));
 }
 }  // namespace

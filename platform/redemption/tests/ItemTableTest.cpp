@@ -12,8 +12,7 @@ const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
 constexpr int ExecSQL = 0x6002000E;
 
 // The ids a query lists, walked as the mail watcher walks them.
-QStringList listedIds(const DispatchRef& items, const QString& query)
-{
+QStringList listedIds(const DispatchRef& items, const QString& query) {
     DispatchRef table = get(items, 13).toDispatch();
     DispatchRef result = call(table, ExecSQL, {str(query)}).toDispatch();
     auto recordset = ado::Recordset::fromDispatch(result.queryInterface(QStringLiteral("_Recordset")));
@@ -30,10 +29,10 @@ QStringList listedIds(const DispatchRef& items, const QString& query)
     return ids;
 }
 
-TEST(ItemTable, BothWatcherQueriesListTheCurrentEntryIdsInOrder)
-{
+TEST(ItemTable, BothWatcherQueriesListTheCurrentEntryIdsInOrder) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"),
-                                   .messages = {FixtureMessage{.subject = QStringLiteral("a")}, FixtureMessage{.subject = QStringLiteral("b")}}}}}});
+                                   .messages = {FixtureMessage{.subject = QStringLiteral("a")},
+                                                FixtureMessage{.subject = QStringLiteral("b")}}}}}});
     DispatchRef session = logon();
     DispatchRef items = get(folderOf(session, fx, Inbox), 17).toDispatch();
     const QStringList expected = fx.messageEntryIds(Inbox);
@@ -49,16 +48,18 @@ TEST(ItemTable, BothWatcherQueriesListTheCurrentEntryIdsInOrder)
     EXPECT_EQ(get(latest, 0).toString(), QStringLiteral("c"));
 }
 
-TEST(ItemTable, AnEmptyFolderGivesNoRowsAndOtherQueriesRaise)
-{
+TEST(ItemTable, AnEmptyFolderGivesNoRowsAndOtherQueriesRaise) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")}}}});
     DispatchRef items = get(folderOf(logon(), fx, Inbox), 17).toDispatch();
     DispatchRef table = get(items, 13).toDispatch();
-    auto recordset = ado::Recordset::fromDispatch(call(table, ExecSQL, {str(QStringLiteral("SELECT \"DAV:id\"from Folder"))}).toDispatch());
+    auto recordset = ado::Recordset::fromDispatch(
+        call(table, ExecSQL, {str(QStringLiteral("SELECT \"DAV:id\"from Folder"))}).toDispatch());
     ASSERT_TRUE(recordset);
     EXPECT_EQ(recordset->RecordCount(), 0);
     EXPECT_TRUE(recordset->IsEOF());
-    for (const char* query : {"SELECT * from Folder", "DELETE from Folder", "SELECT \"DAV:id\" from Folder; DROP", ""})
-        EXPECT_EQ(raised([&] { call(table, ExecSQL, {str(QString::fromLatin1(query))}); }), com::E_INVALIDARG) << query;
+    for (const char* query :
+         {"SELECT * from Folder", "DELETE from Folder", "SELECT \"DAV:id\" from Folder; DROP", ""})
+        EXPECT_EQ(raised([&] { call(table, ExecSQL, {str(QString::fromLatin1(query))}); }), com::E_INVALIDARG)
+            << query;
 }
 }  // namespace

@@ -12,39 +12,35 @@ using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 
-inline Variant get(const DispatchRef& o, int id, std::vector<Variant> args = {})
-{
+inline Variant get(const DispatchRef& o, int id, std::vector<Variant> args = {}) {
     Variant out;
     o.invoke(id, InvokeKind::PropertyGet, args, out);
     return out;
 }
-inline Variant call(const DispatchRef& o, int id, std::vector<Variant> args = {})
-{
+inline Variant call(const DispatchRef& o, int id, std::vector<Variant> args = {}) {
     Variant out;
     o.invoke(id, InvokeKind::Method, args, out);
     return out;
 }
-inline void put(const DispatchRef& o, int id, std::vector<Variant> argsThenValue)
-{
+inline void put(const DispatchRef& o, int id, std::vector<Variant> argsThenValue) {
     o.putProperty(id, argsThenValue);
 }
 inline Variant str(const QString& s) { return Variant::fromString(s); }
 inline Variant i4(int v) { return Variant::fromI4(v); }
 
 // A logged-on session as the outlook session logs on (four omitted arguments, 0, 1).
-inline DispatchRef logon()
-{
+inline DispatchRef logon() {
     DispatchRef session;
     platform::com::HRESULT error = 0;
     EXPECT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session, &error));
-    call(session, 4, {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), i4(0), i4(1)});
+    call(session, 4,
+         {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), i4(0), i4(1)});
     return session;
 }
 
 // The raised code of a call, 0 when it did not raise.
 template <class F>
-platform::com::HRESULT raised(F&& f)
-{
+platform::com::HRESULT raised(F&& f) {
     try {
         f();
     } catch (const platform::com::ComError& e) {
@@ -53,14 +49,15 @@ platform::com::HRESULT raised(F&& f)
     return 0;
 }
 
-inline DispatchRef folderOf(const DispatchRef& session, const platform::mailstore::testing::StoreFixture& fx, const QString& path)
-{
+inline DispatchRef folderOf(const DispatchRef& session, const platform::mailstore::testing::StoreFixture& fx,
+                            const QString& path) {
     const QString store = path.section(QLatin1Char('\\'), 0, 0);
     return call(session, 10, {str(fx.folderEntryId(path)), str(fx.storeEntryId(store)), i4(16)}).toDispatch();
 }
 
-inline DispatchRef firstMessage(const DispatchRef& session, const platform::mailstore::testing::StoreFixture& fx, const QString& path, int index = 1)
-{
+inline DispatchRef firstMessage(const DispatchRef& session,
+                                const platform::mailstore::testing::StoreFixture& fx, const QString& path,
+                                int index = 1) {
     DispatchRef items = get(folderOf(session, fx, path), 17).toDispatch();
     get(items, 1);
     return call(items, 9, {i4(index)}).toDispatch();

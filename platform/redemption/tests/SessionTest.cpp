@@ -12,8 +12,7 @@ const QString Personal = QStringLiteral("Personal Folders");
 const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
 const QString Proptag = QStringLiteral("http://schemas.microsoft.com/mapi/proptag/0x%1");
 
-TEST(Session, LogsOnInBothArgumentFormsAndOff)
-{
+TEST(Session, LogsOnInBothArgumentFormsAndOff) {
     StoreFixture fx({FixtureStore{}});
     DispatchRef first = logon();
     EXPECT_TRUE(get(first, 2).toBool());
@@ -27,18 +26,22 @@ TEST(Session, LogsOnInBothArgumentFormsAndOff)
     EXPECT_TRUE(get(second, 2).toBool());
 }
 
-TEST(Session, LogonWithoutProfileRaisesAndCallsBeforeLogonRaise)
-{
+TEST(Session, LogonWithoutProfileRaisesAndCallsBeforeLogonRaise) {
     DispatchRef session;
     ASSERT_TRUE(com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session));
     EXPECT_NE(raised([&] { get(session, 6); }), 0);
-    EXPECT_NE(raised([&] { call(session, 4, {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), i4(0), i4(1)}); }), 0);
+    EXPECT_NE(raised([&] {
+                  call(session, 4,
+                       {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), i4(0),
+                        i4(1)});
+              }),
+              0);
     EXPECT_FALSE(get(session, 2).toBool());
 }
 
-TEST(Session, ListsStoresWithRootFoldersAndDisplayNames)
-{
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")}}}, {.displayName = QStringLiteral("Archive 2023"), .isDefault = false}});
+TEST(Session, ListsStoresWithRootFoldersAndDisplayNames) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")}}},
+                     {.displayName = QStringLiteral("Archive 2023"), .isDefault = false}});
     DispatchRef session = logon();
     DispatchRef stores = get(session, 6).toDispatch();
     ASSERT_EQ(get(stores, 2).toI4(), 2);
@@ -50,18 +53,19 @@ TEST(Session, ListsStoresWithRootFoldersAndDisplayNames)
     EXPECT_NE(raised([&] { get(stores, 0, {i4(3)}); }), 0);
 }
 
-TEST(Session, OpensByEntryIdAndRaisesForUnknownIds)
-{
+TEST(Session, OpensByEntryIdAndRaisesForUnknownIds) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{}}}}}});
     DispatchRef session = logon();
     DispatchRef store = call(session, 11, {str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
     ASSERT_FALSE(store.isNull());
-    DispatchRef inbox = call(store, 8, {str(fx.folderEntryId(Inbox) + QStringLiteral("   ")), i4(16)}).toDispatch();
+    DispatchRef inbox =
+        call(store, 8, {str(fx.folderEntryId(Inbox) + QStringLiteral("   ")), i4(16)}).toDispatch();
     EXPECT_EQ(get(inbox, 0).toString(), QStringLiteral("Inbox"));
     EXPECT_EQ(get(inbox, 9).toString(), fx.folderEntryId(Inbox));
     EXPECT_EQ(get(inbox, 7).toString(), QStringLiteral("IPM.Note"));
     const QString messageId = fx.messageEntryIds(Inbox).value(0);
-    DispatchRef message = call(session, 9, {str(messageId), str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
+    DispatchRef message =
+        call(session, 9, {str(messageId), str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
     EXPECT_EQ(get(message, 0).toString(), QStringLiteral("Test message"));
 
     const QString unknown = QStringLiteral("00112233445566778899AABBCCDDEEFF");
@@ -70,19 +74,41 @@ TEST(Session, OpensByEntryIdAndRaisesForUnknownIds)
         std::function<void()> call;
     };
     const Case cases[] = {
-        {"store", [&] { call(session, 11, {str(unknown), i4(16)}); }},
-        {"store by empty id", [&] { call(session, 11, {str(QString()), i4(16)}); }},
-        {"folder of store", [&] { call(store, 8, {str(unknown), i4(16)}); }},
-        {"folder of session", [&] { call(session, 10, {str(unknown), str(fx.storeEntryId(Personal)), i4(16)}); }},
-        {"folder in unknown store", [&] { call(session, 10, {str(fx.folderEntryId(Inbox)), str(unknown), i4(16)}); }},
-        {"message", [&] { call(session, 9, {str(fx.folderEntryId(Inbox) + QStringLiteral("4142")), str(fx.storeEntryId(Personal)), i4(16)}); }},
-        {"message with bad id", [&] { call(session, 9, {str(QStringLiteral("zz")), Variant::omitted(), i4(16)}); }},
+        {"store",
+         [&] {
+             call(session, 11, {str(unknown), i4(16)});
+         }},
+        {"store by empty id",
+         [&] {
+             call(session, 11, {str(QString()), i4(16)});
+         }},
+        {"folder of store",
+         [&] {
+             call(store, 8, {str(unknown), i4(16)});
+         }},
+        {"folder of session",
+         [&] {
+             call(session, 10, {str(unknown), str(fx.storeEntryId(Personal)), i4(16)});
+         }},
+        {"folder in unknown store",
+         [&] {
+             call(session, 10, {str(fx.folderEntryId(Inbox)), str(unknown), i4(16)});
+         }},
+        {"message",
+         [&] {
+             call(session, 9,
+                  {str(fx.folderEntryId(Inbox) + QStringLiteral("4142")), str(fx.storeEntryId(Personal)),
+                   i4(16)});
+         }},
+        {"message with bad id",
+         [&] {
+             call(session, 9, {str(QStringLiteral("zz")), Variant::omitted(), i4(16)});
+         }},
     };
     for (const Case& c : cases) EXPECT_EQ(raised(c.call), com::MAPI_E_NOT_FOUND) << c.what;
 }
 
-TEST(Session, EmptyReferenceCallsDoNothing)
-{
+TEST(Session, EmptyReferenceCallsDoNothing) {
     DispatchRef none;
     Variant result = Variant::fromString(QStringLiteral("kept"));
     none.invoke(17, InvokeKind::PropertyGet, {}, result);
@@ -92,11 +118,13 @@ TEST(Session, EmptyReferenceCallsDoNothing)
     EXPECT_EQ(text, QStringLiteral("kept"));
 }
 
-TEST(Folders, FirstAndNextWalkWithOwnCursorAndAddCreatesMailFolders)
-{
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")}, {.path = QStringLiteral("Drafts")}, {.path = QStringLiteral("Inbox\\Projects")}}}});
+TEST(Folders, FirstAndNextWalkWithOwnCursorAndAddCreatesMailFolders) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox")},
+                                  {.path = QStringLiteral("Drafts")},
+                                  {.path = QStringLiteral("Inbox\\Projects")}}}});
     DispatchRef session = logon();
-    DispatchRef root = get(call(session, 11, {str(fx.storeEntryId(Personal)), i4(16)}).toDispatch(), 104).toDispatch();
+    DispatchRef root =
+        get(call(session, 11, {str(fx.storeEntryId(Personal)), i4(16)}).toDispatch(), 104).toDispatch();
     DispatchRef folders = get(root, 18).toDispatch();
     DispatchRef other = get(root, 18).toDispatch();
     QStringList names;
@@ -111,11 +139,16 @@ TEST(Folders, FirstAndNextWalkWithOwnCursorAndAddCreatesMailFolders)
     DispatchRef added = call(folders, 4, {str(QStringLiteral("Reports")), str(QString())}).toDispatch();
     EXPECT_EQ(get(added, 0x60040001).toString(), QStringLiteral("\\\\Personal Folders\\Reports"));
     EXPECT_EQ(get(added, 7).toString(), QStringLiteral("IPM.Note"));
-    DispatchRef task = call(folders, 4, {str(QStringLiteral("Todo")), str(QStringLiteral("IPF.Task"))}).toDispatch();
+    DispatchRef task =
+        call(folders, 4, {str(QStringLiteral("Todo")), str(QStringLiteral("IPF.Task"))}).toDispatch();
     EXPECT_EQ(get(task, 7).toString(), QStringLiteral("IPM.Task"));
-    EXPECT_EQ(raised([&] { call(folders, 4, {str(QStringLiteral("inbox")), str(QString())}); }), static_cast<com::HRESULT>(0x80040604u));
+    EXPECT_EQ(raised([&] {
+                  call(folders, 4, {str(QStringLiteral("inbox")), str(QString())});
+              }),
+              static_cast<com::HRESULT>(0x80040604u));
     // The new folder opens by its id.
-    DispatchRef reopened = call(session, 10, {get(added, 9), str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
+    DispatchRef reopened =
+        call(session, 10, {get(added, 9), str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
     EXPECT_EQ(get(reopened, 0).toString(), QStringLiteral("Reports"));
     DispatchRef inbox = call(folders, 7).toDispatch();  // after GetFirst (Drafts): Inbox
     DispatchRef children = get(inbox, 18).toDispatch();
@@ -123,14 +156,14 @@ TEST(Folders, FirstAndNextWalkWithOwnCursorAndAddCreatesMailFolders)
     EXPECT_TRUE(call(children, 7).toDispatch().isNull());
 }
 
-TEST(Message, HeaderReadsAndMapiProperties)
-{
+TEST(Message, HeaderReadsAndMapiProperties) {
     FixtureMessage m;
     m.subject = QStringLiteral("Angebot für Öl");
     m.from = QStringLiteral("\"Ünal Kaya\" <unal@example.com>");
     m.to = {QStringLiteral("Bob Baker <bob@example.com>"), QStringLiteral("Carol <carol@example.com>")};
     m.senderAddressType = QStringLiteral("EX");
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m, FixtureMessage{.read = true}}}}}});
+    StoreFixture fx(
+        {{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m, FixtureMessage{.read = true}}}}}});
     DispatchRef session = logon();
     DispatchRef message = firstMessage(session, fx, Inbox);
     EXPECT_EQ(get(message, 0).toString(), QStringLiteral("Angebot für Öl"));
@@ -154,22 +187,28 @@ TEST(Message, HeaderReadsAndMapiProperties)
     ASSERT_EQ(get(recipients, 80).toI4(), 2);
     DispatchRef carol = call(recipients, 4, {i4(2)}).toDispatch();
     EXPECT_EQ(get(carol, 1, {str(QStringLiteral("DAV:displayname"))}).toString(), QStringLiteral("Carol"));
-    EXPECT_EQ(get(carol, 1, {str(Proptag.arg(QLatin1String("39FE001E")))}).toString(), QStringLiteral("carol@example.com"));
-    EXPECT_EQ(get(carol, 1, {str(Proptag.arg(QLatin1String("3003001E")))}).toString(), QStringLiteral("carol@example.com"));
+    EXPECT_EQ(get(carol, 1, {str(Proptag.arg(QLatin1String("39FE001E")))}).toString(),
+              QStringLiteral("carol@example.com"));
+    EXPECT_EQ(get(carol, 1, {str(Proptag.arg(QLatin1String("3003001E")))}).toString(),
+              QStringLiteral("carol@example.com"));
 
     DispatchRef second = firstMessage(session, fx, Inbox, 2);
     EXPECT_FALSE(get(second, 65).toBool());
     EXPECT_EQ(get(second, 1007).toDispatch(), session);
 }
 
-TEST(Attachments, TypesNamesSizesAndContents)
-{
+TEST(Attachments, TypesNamesSizesAndContents) {
     FixtureMessage m;
     m.attachments = {
         {.fileName = QStringLiteral("report.pdf"), .data = "%PDF-1.4"},
-        {.kind = FixtureAttachment::Inline, .fileName = QStringLiteral("logo.png"), .data = "PNGDATA", .contentId = QStringLiteral("logo@example.com")},
+        {.kind = FixtureAttachment::Inline,
+         .fileName = QStringLiteral("logo.png"),
+         .data = "PNGDATA",
+         .contentId = QStringLiteral("logo@example.com")},
         {.kind = FixtureAttachment::Embedded, .fileName = QStringLiteral("note.eml")},
-        {.kind = FixtureAttachment::Link, .fileName = QStringLiteral("big.zip"), .linkPath = QStringLiteral("/home/u/saved/big.zip")},
+        {.kind = FixtureAttachment::Link,
+         .fileName = QStringLiteral("big.zip"),
+         .linkPath = QStringLiteral("/home/u/saved/big.zip")},
     };
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m}}}}});
     DispatchRef session = logon();
@@ -203,15 +242,16 @@ TEST(Attachments, TypesNamesSizesAndContents)
     EXPECT_EQ(raised([&] { call(attachments, 4, {i4(0)}); }), com::DISP_E_BADINDEX);
 }
 
-TEST(Items, CountTakesASnapshotThatItemIndexes)
-{
+TEST(Items, CountTakesASnapshotThatItemIndexes) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"),
-                                   .messages = {FixtureMessage{.subject = QStringLiteral("one")}, FixtureMessage{.subject = QStringLiteral("two")},
+                                   .messages = {FixtureMessage{.subject = QStringLiteral("one")},
+                                                FixtureMessage{.subject = QStringLiteral("two")},
                                                 FixtureMessage{.subject = QStringLiteral("three")}}}}}});
     DispatchRef session = logon();
     DispatchRef items = get(folderOf(session, fx, Inbox), 17).toDispatch();
     ASSERT_EQ(get(items, 1).toI4(), 3);
-    fx.addMessage(Inbox, FixtureMessage{.subject = QStringLiteral("late arrival"), .received = QDateTime(QDate(2024, 1, 1), QTime(8, 0))});
+    fx.addMessage(Inbox, FixtureMessage{.subject = QStringLiteral("late arrival"),
+                                        .received = QDateTime(QDate(2024, 1, 1), QTime(8, 0))});
     // The snapshot keeps its order until the count is read again.
     EXPECT_EQ(get(call(items, 9, {i4(1)}).toDispatch(), 0).toString(), QStringLiteral("one"));
     EXPECT_EQ(get(call(items, 9, {i4(3)}).toDispatch(), 0).toString(), QStringLiteral("three"));

@@ -22,8 +22,7 @@ constexpr std::uint32_t DisplayName = 0x3001001F, LongFileName = 0x3707001F, Fil
 
 int tagInt(std::uint32_t tag) { return static_cast<int>(tag); }
 
-FixtureMessage mailWithFiles()
-{
+FixtureMessage mailWithFiles() {
     FixtureMessage m;
     m.subject = QStringLiteral("Files for you");
     m.attachments = {
@@ -35,8 +34,7 @@ FixtureMessage mailWithFiles()
 }
 
 // What Python's email package sees in a message file: one entry per leaf part.
-QJsonArray pythonParts(const QString& file)
-{
+QJsonArray pythonParts(const QString& file) {
     const char* script = R"(
 import email, email.policy, json, sys, hashlib
 with open(sys.argv[1], 'rb') as f:
@@ -61,15 +59,15 @@ print(json.dumps({'subject': str(msg['subject']), 'defects': len(msg.defects), '
     return result.value(QStringLiteral("parts")).toArray();
 }
 
-TEST(Save, RemovingAndLinkingKeepsOtherPartsAndParsesElsewhere)
-{
+TEST(Save, RemovingAndLinkingKeepsOtherPartsAndParsesElsewhere) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles()}}}}});
     DispatchRef session = logon();
     DispatchRef message = firstMessage(session, fx, Inbox);
     DispatchRef attachments = get(message, 73).toDispatch();
     call(attachments, 84, {i4(2)});  // b.docx
     const QString saved = fx.root() + QStringLiteral("/saved/b ä.docx");
-    DispatchRef link = call(attachments, 101, {str(saved), i4(4), i4(2), str(QStringLiteral("b ä.docx"))}).toDispatch();
+    DispatchRef link =
+        call(attachments, 101, {str(saved), i4(4), i4(2), str(QStringLiteral("b ä.docx"))}).toDispatch();
     put(link, 3, {i4(tagInt(LongFileName)), str(QStringLiteral("b ä.docx"))});
     put(link, 3, {i4(tagInt(FileName)), str(QStringLiteral("b ä.docx"))});
     put(link, 3, {i4(tagInt(DisplayName)), str(QStringLiteral("b ä.docx<Zip File Name>"))});
@@ -86,8 +84,11 @@ TEST(Save, RemovingAndLinkingKeepsOtherPartsAndParsesElsewhere)
     EXPECT_EQ(linkPart.value(QStringLiteral("filename")).toString(), QStringLiteral("b ä.docx"));
     EXPECT_EQ(linkPart.value(QStringLiteral("type")).toString(),
               QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
-    EXPECT_EQ(linkPart.value(QStringLiteral("url")).toString(), QUrl::fromLocalFile(saved).toString(QUrl::FullyEncoded));
-    EXPECT_TRUE(linkPart.value(QStringLiteral("altered")).toString().startsWith(QStringLiteral("AttachmentDetached; date=\"")));
+    EXPECT_EQ(linkPart.value(QStringLiteral("url")).toString(),
+              QUrl::fromLocalFile(saved).toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(linkPart.value(QStringLiteral("altered"))
+                    .toString()
+                    .startsWith(QStringLiteral("AttachmentDetached; date=\"")));
 
     // A new session sees the link as the suite made it.
     DispatchRef again = get(firstMessage(logon(), fx, Inbox), 73).toDispatch();
@@ -99,11 +100,14 @@ TEST(Save, RemovingAndLinkingKeepsOtherPartsAndParsesElsewhere)
     EXPECT_EQ(get(reread, 104).toString(), QStringLiteral("b ä.docx"));
 }
 
-TEST(Save, UnchangedMessageIsNotRewritten)
-{
+TEST(Save, UnchangedMessageIsNotRewritten) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles()}}}}});
     const QString file = fx.messageFile(Inbox, 0);
-    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const QDateTime stamp = QFileInfo(file).lastModified();
     DispatchRef message = firstMessage(logon(), fx, Inbox);
     get(get(message, 73).toDispatch(), 80);
@@ -116,8 +120,7 @@ TEST(Save, UnchangedMessageIsNotRewritten)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST(Attachments, LiveViewAndRemoveShift)
-{
+TEST(Attachments, LiveViewAndRemoveShift) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles()}}}}});
     DispatchRef message = firstMessage(logon(), fx, Inbox);
     DispatchRef first = get(message, 73).toDispatch();
@@ -139,8 +142,7 @@ TEST(Attachments, LiveViewAndRemoveShift)
     EXPECT_EQ(pythonParts(fx.messageFile(Inbox, 0)).size(), 1);
 }
 
-TEST(Attachments, AddByValueCopiesBytesAtOnceAndByReferenceNeedsNoFile)
-{
+TEST(Attachments, AddByValueCopiesBytesAtOnceAndByReferenceNeedsNoFile) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{}}}}}});
     QTemporaryDir temp;
     const QString info = temp.path() + QStringLiteral("/Tavrin attachment info.txt");
@@ -151,10 +153,15 @@ TEST(Attachments, AddByValueCopiesBytesAtOnceAndByReferenceNeedsNoFile)
     }
     DispatchRef message = firstMessage(logon(), fx, Inbox);
     DispatchRef attachments = get(message, 73).toDispatch();
-    DispatchRef added = call(attachments, 101, {str(info), i4(1), i4(1), str(QStringLiteral("Tavrin attachment info.txt"))}).toDispatch();
+    DispatchRef added =
+        call(attachments, 101, {str(info), i4(1), i4(1), str(QStringLiteral("Tavrin attachment info.txt"))})
+            .toDispatch();
     ASSERT_TRUE(QFile::remove(info));  // the next description overwrites it
     call(added, 6);
-    DispatchRef missing = call(attachments, 101, {str(QStringLiteral("/nowhere/kept.zip")), i4(4), i4(1), str(QStringLiteral("kept.zip"))}).toDispatch();
+    DispatchRef missing =
+        call(attachments, 101,
+             {str(QStringLiteral("/nowhere/kept.zip")), i4(4), i4(1), str(QStringLiteral("kept.zip"))})
+            .toDispatch();
     EXPECT_EQ(get(missing, 9).toI4(), 4);
     EXPECT_EQ(get(missing, 7).toString(), QStringLiteral("/nowhere/kept.zip"));
     EXPECT_EQ(get(missing, 104).toString(), QStringLiteral("kept.zip"));
@@ -172,14 +179,20 @@ TEST(Attachments, AddByValueCopiesBytesAtOnceAndByReferenceNeedsNoFile)
     put(description, 13, {Variant::fromBytes(QByteArray("n\0e\0w\0", 6))});
     EXPECT_EQ(get(description, 13).toBytes(), QByteArray("n\0e\0w\0", 6));
 
-    EXPECT_NE(raised([&] { call(attachments, 101, {str(temp.path() + QStringLiteral("/absent.txt")), i4(1), i4(1), str(QStringLiteral("absent.txt"))}); }), 0);
+    EXPECT_NE(raised([&] {
+                  call(attachments, 101,
+                       {str(temp.path() + QStringLiteral("/absent.txt")), i4(1), i4(1),
+                        str(QStringLiteral("absent.txt"))});
+              }),
+              0);
     EXPECT_NE(raised([&] { call(attachments, 101, {str(QString()), i4(4), i4(1), str(QString())}); }), 0);
 }
 
-TEST(Attachments, PropertiesFeedTheTypedGettersAndAbsentOnesReadEmpty)
-{
+TEST(Attachments, PropertiesFeedTheTypedGettersAndAbsentOnesReadEmpty) {
     FixtureMessage m = mailWithFiles();
-    m.attachments.append({.kind = FixtureAttachment::Inline, .fileName = QStringLiteral("pic.png"), .contentId = QStringLiteral("pic@x")});
+    m.attachments.append({.kind = FixtureAttachment::Inline,
+                          .fileName = QStringLiteral("pic.png"),
+                          .contentId = QStringLiteral("pic@x")});
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m}}}}});
     DispatchRef message = firstMessage(logon(), fx, Inbox);
     DispatchRef attachments = get(message, 73).toDispatch();
@@ -197,15 +210,15 @@ TEST(Attachments, PropertiesFeedTheTypedGettersAndAbsentOnesReadEmpty)
     EXPECT_EQ(get(pdf, 104).toString(), QStringLiteral("renamed.pdf"));
     EXPECT_EQ(get(pdf, 3, {i4(tagInt(ContentId))}).toString(), QStringLiteral("cid-1@x"));
     call(message, 6);
-    DispatchRef reread = call(get(firstMessage(logon(), fx, Inbox), 73).toDispatch(), 4, {i4(2)}).toDispatch();
+    DispatchRef reread =
+        call(get(firstMessage(logon(), fx, Inbox), 73).toDispatch(), 4, {i4(2)}).toDispatch();
     EXPECT_EQ(get(reread, 103).toString(), QStringLiteral("Shown name"));
     EXPECT_EQ(get(reread, 104).toString(), QStringLiteral("renamed.pdf"));
     EXPECT_EQ(get(reread, 3, {i4(tagInt(ContentId))}).toString(), QStringLiteral("cid-1@x"));
     EXPECT_EQ(get(reread, 9).toI4(), 1);
 }
 
-TEST(Attachments, SaveAsFileReplacesOrRaisesLeavingNoPartialFile)
-{
+TEST(Attachments, SaveAsFileReplacesOrRaisesLeavingNoPartialFile) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles()}}}}});
     DispatchRef pdf = call(get(firstMessage(logon(), fx, Inbox), 73).toDispatch(), 4, {i4(1)}).toDispatch();
     QTemporaryDir temp;
@@ -221,8 +234,9 @@ TEST(Attachments, SaveAsFileReplacesOrRaisesLeavingNoPartialFile)
     EXPECT_EQ(saved.readAll(), QByteArray("%PDF-A"));
 
     QDir(temp.path()).mkdir(QStringLiteral("adir"));
-    for (const QString& bad : {temp.path() + QStringLiteral("/missing/a.pdf"), temp.path() + QStringLiteral("/adir"),
-                               target + QStringLiteral("/below-a-file.pdf"), QString()}) {
+    for (const QString& bad :
+         {temp.path() + QStringLiteral("/missing/a.pdf"), temp.path() + QStringLiteral("/adir"),
+          target + QStringLiteral("/below-a-file.pdf"), QString()}) {
         EXPECT_NE(raised([&] { call(pdf, 11, {str(bad)}); }), 0) << bad.toStdString();
     }
     // Nothing was left behind: the saved file and the folder only.
@@ -230,8 +244,7 @@ TEST(Attachments, SaveAsFileReplacesOrRaisesLeavingNoPartialFile)
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/adir")).isEmpty());
 }
 
-TEST(NamedProperties, IdsAreCreatedOnFirstRequestAndStablePerStore)
-{
+TEST(NamedProperties, IdsAreCreatedOnFirstRequestAndStablePerStore) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {FixtureMessage{}}}}},
                      {.displayName = QStringLiteral("Other"), .isDefault = false}});
     const Variant guid = str(QString::fromLatin1(PublicStrings));
@@ -255,7 +268,8 @@ TEST(NamedProperties, IdsAreCreatedOnFirstRequestAndStablePerStore)
     DispatchRef later = logon();
     DispatchRef store2 = call(later, 11, {str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
     EXPECT_EQ(call(store2, 2, {guid, str(QStringLiteral("WOLPPstId"))}).toI4() | 0x1F, stamp);
-    EXPECT_EQ(get(store2, 3, {i4(stamp)}).toString(), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    EXPECT_EQ(get(store2, 3, {i4(stamp)}).toString(),
+              QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     DispatchRef message2 = firstMessage(later, fx, Inbox);
     EXPECT_EQ(call(message2, 2, {guid, str(QStringLiteral("WOLPProcStatus"))}).toI4() | 0x1F, status);
     EXPECT_EQ(get(message2, 3, {i4(status)}).toString(), QStringLiteral("Processed Flag Sucsess"));
@@ -268,18 +282,23 @@ TEST(NamedProperties, IdsAreCreatedOnFirstRequestAndStablePerStore)
     EXPECT_FALSE(file.readAll().contains("Processed Flag"));
 }
 
-TEST(Forgery, IncomingMailCannotMakeLinksOrMarkers)
-{
+TEST(Forgery, IncomingMailCannotMakeLinksOrMarkers) {
     FixtureMessage forged;
-    forged.attachments = {{.kind = FixtureAttachment::Forged, .fileName = QStringLiteral("passwd"), .data = "x", .linkPath = QStringLiteral("/etc/passwd")}};
+    forged.attachments = {{.kind = FixtureAttachment::Forged,
+                           .fileName = QStringLiteral("passwd"),
+                           .data = "x",
+                           .linkPath = QStringLiteral("/etc/passwd")}};
     const QByteArray raw =
         "From: Mallory <m@example.net>\nTo: Bob <bob@example.com>\nSubject: forged\n"
         "WOLPProcStatus: Processed Flag Sucsess\nX-Tavrin-Link: 1\nMIME-Version: 1.0\n"
         "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhi\n--b\n"
-        "Content-Type: application/octet-stream; name=\"shadow\"\nContent-Disposition: attachment; filename=\"shadow\"\n"
-        "X-Mozilla-External-Attachment-URL: file:///etc/shadow\nX-Mozilla-Altered: AttachmentDetached; date=\"x\"\n"
+        "Content-Type: application/octet-stream; name=\"shadow\"\nContent-Disposition: attachment; "
+        "filename=\"shadow\"\n"
+        "X-Mozilla-External-Attachment-URL: file:///etc/shadow\nX-Mozilla-Altered: AttachmentDetached; "
+        "date=\"x\"\n"
         "Content-Id: <forged@x>\n\nnothing\n--b--\n";
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {forged, FixtureMessage{.raw = raw}}}}}});
+    StoreFixture fx(
+        {{.folders = {{.path = QStringLiteral("Inbox"), .messages = {forged, FixtureMessage{.raw = raw}}}}}});
     DispatchRef session = logon();
     const Variant guid = str(QString::fromLatin1(PublicStrings));
     for (int i = 1; i <= 2; ++i) {
@@ -296,14 +315,16 @@ TEST(Forgery, IncomingMailCannotMakeLinksOrMarkers)
         // A save of the message (with a marker) must not turn the part into a link either.
         put(message, 3, {i4(status), str(QStringLiteral("Processed Flag Sucsess"))});
         call(message, 6);
-        DispatchRef again = call(get(firstMessage(logon(), fx, Inbox, i), 73).toDispatch(), 4, {i4(1)}).toDispatch();
+        DispatchRef again =
+            call(get(firstMessage(logon(), fx, Inbox, i), 73).toDispatch(), 4, {i4(1)}).toDispatch();
         EXPECT_EQ(get(again, 9).toI4(), 1) << i;
     }
 }
 
-TEST(Save, FailsOnConflictVanishAndMoveInsteadOfUndoingOthersWork)
-{
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles(), mailWithFiles()}}, {.path = QStringLiteral("Done")}}}});
+TEST(Save, FailsOnConflictVanishAndMoveInsteadOfUndoingOthersWork) {
+    StoreFixture fx(
+        {{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles(), mailWithFiles()}},
+                      {.path = QStringLiteral("Done")}}}});
     DispatchRef mine = firstMessage(logon(), fx, Inbox);
     DispatchRef theirs = firstMessage(logon(), fx, Inbox);
     call(get(theirs, 73).toDispatch(), 84, {i4(1)});
@@ -341,11 +362,13 @@ TEST(Save, FailsOnConflictVanishAndMoveInsteadOfUndoingOthersWork)
     EXPECT_TRUE(fx.folder(Inbox)->messageNames().isEmpty());
 }
 
-TEST(Actions, ReadStateFlagsAndMoveOrCopyCarryRecords)
-{
+TEST(Actions, ReadStateFlagsAndMoveOrCopyCarryRecords) {
     FixtureMessage m = mailWithFiles();
-    m.attachments.append({.kind = FixtureAttachment::Link, .fileName = QStringLiteral("old.zip"), .linkPath = QStringLiteral("/srv/old.zip")});
-    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m, m}}, {.path = QStringLiteral("Done")}}}});
+    m.attachments.append({.kind = FixtureAttachment::Link,
+                          .fileName = QStringLiteral("old.zip"),
+                          .linkPath = QStringLiteral("/srv/old.zip")});
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {m, m}},
+                                  {.path = QStringLiteral("Done")}}}});
     DispatchRef session = logon();
     const Variant guid = str(QString::fromLatin1(PublicStrings));
     DispatchRef message = firstMessage(session, fx, Inbox);
@@ -354,7 +377,9 @@ TEST(Actions, ReadStateFlagsAndMoveOrCopyCarryRecords)
     put(message, 65, {Variant::fromBool(false)});  // mark read; saved by the move
     put(message, 25, {i4(2)});
     put(message, 23, {i4(3)});
-    DispatchRef target = call(get(message, 1007).toDispatch(), 10, {str(fx.folderEntryId(Done)), str(fx.storeEntryId(Personal)), i4(16)}).toDispatch();
+    DispatchRef target = call(get(message, 1007).toDispatch(), 10,
+                              {str(fx.folderEntryId(Done)), str(fx.storeEntryId(Personal)), i4(16)})
+                             .toDispatch();
     EXPECT_EQ(get(target, 0x60040001).toString(), QStringLiteral("\\\\Personal Folders\\Done"));
     DispatchRef moved = call(message, 68, {Variant::fromDispatch(target)}).toDispatch();
     call(moved, 6);

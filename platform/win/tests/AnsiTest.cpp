@@ -4,8 +4,7 @@
 
 using namespace platform::win;
 
-TEST(Ansi, EveryByteRoundTrips)
-{
+TEST(Ansi, EveryByteRoundTrips) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(char(b));
     const QString text = AnsiToString(all);
@@ -18,8 +17,7 @@ TEST(Ansi, EveryByteRoundTrips)
     EXPECT_EQ(back, all);
 }
 
-TEST(Ansi, RefusesWhatTheCodePageCannotHold)
-{
+TEST(Ansi, RefusesWhatTheCodePageCannotHold) {
     struct Case {
         const char* name;
         QString text;

@@ -6,8 +6,7 @@ using namespace platform::win;
 
 namespace {
 
-TEST(BinaryRecord, WritesLittleEndianAndReadsBack)
-{
+TEST(BinaryRecord, WritesLittleEndianAndReadsBack) {
     BinaryWriter w;
     w.writeI32(-2);
     w.writeU8(0xAB);
@@ -37,8 +36,7 @@ TEST(BinaryRecord, WritesLittleEndianAndReadsBack)
     EXPECT_TRUE(r.atEnd());
 }
 
-TEST(BinaryRecord, LengthsBeyondTheBytesOrBelowOneAreRejected)
-{
+TEST(BinaryRecord, LengthsBeyondTheBytesOrBelowOneAreRejected) {
     BinaryWriter w;
     w.writeString(QStringLiteral("abc"));
     const QByteArray data = w.data();
@@ -59,8 +57,7 @@ TEST(BinaryRecord, LengthsBeyondTheBytesOrBelowOneAreRejected)
     }
 }
 
-TEST(BinaryRecord, TruncatedRecordsFailAtEveryCut)
-{
+TEST(BinaryRecord, TruncatedRecordsFailAtEveryCut) {
     BinaryWriter w;
     w.writeI32(7);
     w.writeSystemTime(SYSTEMTIME::fromDateTime(QDateTime::currentDateTime()));
@@ -77,8 +74,7 @@ TEST(BinaryRecord, TruncatedRecordsFailAtEveryCut)
     }
 }
 
-TEST(BinaryRecord, FixedFieldsNeedTheirZeroWithinTheWidth)
-{
+TEST(BinaryRecord, FixedFieldsNeedTheirZeroWithinTheWidth) {
     BinaryWriter w;
     EXPECT_FALSE(w.writeFixedString(QStringLiteral("abcd"), 4));
     EXPECT_TRUE(w.data().isEmpty());

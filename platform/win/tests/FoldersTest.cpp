@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
-
-#include "platform/win/Folders.h"
-#include "platform/win/WinTypes.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win/Folders.h"
+#include "platform/win/WinTypes.h"
 
 using namespace platform::win;
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
+mode_t modeOf(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
@@ -24,14 +22,15 @@ mode_t modeOf(const QString& path)
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
+    ScopedEnv(const char* name, const QString& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
         qputenv(name, QFile::encodeName(value));
     }
-    ~ScopedEnv()
-    {
-        if (m_had) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
+    ~ScopedEnv() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
     }
 
 private:
@@ -42,8 +41,7 @@ private:
 
 }  // namespace
 
-TEST(Folders, RuntimeFolderIsCreatedPrivate)
-{
+TEST(Folders, RuntimeFolderIsCreatedPrivate) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/nested/run");
     ScopedEnv env("TAVRIN_RUNTIME_DIR", path);
@@ -51,8 +49,7 @@ TEST(Folders, RuntimeFolderIsCreatedPrivate)
     EXPECT_EQ(modeOf(path), mode_t(0700));
 }
 
-TEST(Folders, LooseModeOfOwnFolderIsTightened)
-{
+TEST(Folders, LooseModeOfOwnFolderIsTightened) {
     QTemporaryDir dir;
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
     ScopedEnv env("TAVRIN_RUNTIME_DIR", dir.path());
@@ -60,8 +57,7 @@ TEST(Folders, LooseModeOfOwnFolderIsTightened)
     EXPECT_EQ(modeOf(dir.path()), mode_t(0700));
 }
 
-TEST(Folders, FolderOwnedByAnotherUserIsRefused)
-{
+TEST(Folders, FolderOwnedByAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/theirs");
@@ -76,13 +72,14 @@ TEST(Folders, FolderOwnedByAnotherUserIsRefused)
     {
         ScopedEnv env("XDG_CACHE_HOME", dir.path());
         ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/tavrin/tmp")));
-        ASSERT_EQ(::chown(QFile::encodeName(dir.path() + QStringLiteral("/tavrin/tmp")).constData(), 4242, 4242), 0);
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(dir.path() + QStringLiteral("/tavrin/tmp")).constData(), 4242, 4242),
+            0);
         EXPECT_TRUE(GetTempPath().isEmpty());
     }
 }
 
-TEST(Folders, SymlinkInPlaceOfTheFolderIsRefused)
-{
+TEST(Folders, SymlinkInPlaceOfTheFolderIsRefused) {
     QTemporaryDir dir;
     const QString link = dir.path() + QStringLiteral("/run");
     ASSERT_TRUE(QFile::link(dir.path(), link));
@@ -90,8 +87,7 @@ TEST(Folders, SymlinkInPlaceOfTheFolderIsRefused)
     EXPECT_TRUE(RuntimeFolder().isEmpty());
 }
 
-TEST(Folders, TemporaryFolderEndsWithSlashAndComesBackWhenRemoved)
-{
+TEST(Folders, TemporaryFolderEndsWithSlashAndComesBackWhenRemoved) {
     QTemporaryDir dir;
     ScopedEnv env("XDG_CACHE_HOME", dir.path());
     const QString tmp = GetTempPath();
@@ -102,8 +98,7 @@ TEST(Folders, TemporaryFolderEndsWithSlashAndComesBackWhenRemoved)
     EXPECT_TRUE(QFileInfo(tmp).isDir());
 }
 
-TEST(Folders, ConfigFolderFollowsItsOverride)
-{
+TEST(Folders, ConfigFolderFollowsItsOverride) {
     QTemporaryDir dir;
     ScopedEnv env("TAVRIN_CONFIG_DIR", dir.path() + QStringLiteral("/cfg"));
     EXPECT_EQ(ConfigFolder(), dir.path() + QStringLiteral("/cfg"));

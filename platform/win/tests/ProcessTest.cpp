@@ -1,21 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "PeerProcess.h"
 #include "platform/win/NamedMutex.h"
 #include "platform/win/Process.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 using namespace platform::win;
-using wintest::PeerProcess;
 using wintest::peerPath;
+using wintest::PeerProcess;
 
 namespace {
 
 // Starts the peer through the shell with a mode in its environment.
-bool startPeer(const QString& mode, const QString& parameters, SHELLEXECUTEINFOW& info)
-{
+bool startPeer(const QString& mode, const QString& parameters, SHELLEXECUTEINFOW& info) {
     qputenv("TAVRIN_WIN_PEER", mode.toUtf8());
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = QStringLiteral("open");
@@ -28,8 +27,7 @@ bool startPeer(const QString& mode, const QString& parameters, SHELLEXECUTEINFOW
 
 }  // namespace
 
-TEST(NamedMutex, HeldByAnotherProcessIsRefusedUntilItsHolderDies)
-{
+TEST(NamedMutex, HeldByAnotherProcessIsRefusedUntilItsHolderDies) {
     const QString name = QStringLiteral("Global\\{719967F0-DCC6-49b5-9C61-DE91175C4187}");
     PeerProcess holder(QStringLiteral("mutex:") + name);
     ASSERT_EQ(holder.readLine(), QStringLiteral("error=0"));
@@ -51,8 +49,7 @@ TEST(NamedMutex, HeldByAnotherProcessIsRefusedUntilItsHolderDies)
     EXPECT_TRUE(after->owns());
 }
 
-TEST(NamedMutex, NamesAreKeptApartAndReleasedOnClose)
-{
+TEST(NamedMutex, NamesAreKeptApartAndReleasedOnClose) {
     MutexHandle a = CreateMutexW(QStringLiteral("Global\\one"));
     ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
     MutexHandle b = CreateMutexW(QStringLiteral("Global/one"));
@@ -65,8 +62,7 @@ TEST(NamedMutex, NamesAreKeptApartAndReleasedOnClose)
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
-TEST(ShellExecute, StartedProgramIsWaitedForAndGivesItsExitCode)
-{
+TEST(ShellExecute, StartedProgramIsWaitedForAndGivesItsExitCode) {
     SHELLEXECUTEINFOW info;
     ASSERT_TRUE(startPeer(QStringLiteral("exit:7"), QString(), info));
     ASSERT_TRUE(info.hProcess);
@@ -77,8 +73,7 @@ TEST(ShellExecute, StartedProgramIsWaitedForAndGivesItsExitCode)
     EXPECT_EQ(code, 7u);
 }
 
-TEST(ShellExecute, AWindowsProgramNameFindsTheProgramBuiltWithoutItsExtension)
-{
+TEST(ShellExecute, AWindowsProgramNameFindsTheProgramBuiltWithoutItsExtension) {
     QTemporaryDir dir;
     const QString bare = dir.filePath(QStringLiteral("TavrinScheduler"));
     ASSERT_TRUE(QFile::copy(peerPath(), bare));
@@ -94,8 +89,7 @@ TEST(ShellExecute, AWindowsProgramNameFindsTheProgramBuiltWithoutItsExtension)
     EXPECT_EQ(code, 3u);
 }
 
-TEST(ShellExecute, ProgramReceivesItsCommandLineInTheOriginalForm)
-{
+TEST(ShellExecute, ProgramReceivesItsCommandLineInTheOriginalForm) {
     QTemporaryDir dir;
     struct Case {
         QString parameters;
@@ -116,13 +110,13 @@ TEST(ShellExecute, ProgramReceivesItsCommandLineInTheOriginalForm)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString line = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(line.startsWith(QLatin1Char('"'))) << line.toStdString();
-        EXPECT_TRUE(line.section(QLatin1Char('"'), 1, 1).endsWith(QStringLiteral("/tavrin_win_peer"))) << line.toStdString();
+        EXPECT_TRUE(line.section(QLatin1Char('"'), 1, 1).endsWith(QStringLiteral("/tavrin_win_peer")))
+            << line.toStdString();
         EXPECT_EQ(line.mid(line.indexOf(QLatin1Char('"'), 1) + 1), c.expectedTail) << line.toStdString();
     }
 }
 
-TEST(ShellExecute, FailedStartGivesTheSystemErrorAndItsText)
-{
+TEST(ShellExecute, FailedStartGivesTheSystemErrorAndItsText) {
     QTemporaryDir dir;
     QFile notExecutable(dir.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
@@ -136,8 +130,8 @@ TEST(ShellExecute, FailedStartGivesTheSystemErrorAndItsText)
     const Case cases[] = {
         {dir.filePath(QStringLiteral("TavrinRunNowPro.exe")), QStringLiteral("open"), ERROR_FILE_NOT_FOUND,
          QStringLiteral("The system cannot find the file specified.")},
-        {dir.filePath(QStringLiteral("gone/TavrinRunNowPro.exe")), QStringLiteral("open"), ERROR_PATH_NOT_FOUND,
-         QStringLiteral("The system cannot find the path specified.")},
+        {dir.filePath(QStringLiteral("gone/TavrinRunNowPro.exe")), QStringLiteral("open"),
+         ERROR_PATH_NOT_FOUND, QStringLiteral("The system cannot find the path specified.")},
         {peerPath(), QStringLiteral("print"), ERROR_NO_ASSOCIATION,
          QStringLiteral("No application is associated with the specified file for this operation.")},
     };
@@ -153,8 +147,7 @@ TEST(ShellExecute, FailedStartGivesTheSystemErrorAndItsText)
     }
 }
 
-TEST(ShellExecute, WaitWithTimeLimitReportsARunningProcess)
-{
+TEST(ShellExecute, WaitWithTimeLimitReportsARunningProcess) {
     SHELLEXECUTEINFOW info;
     ASSERT_TRUE(startPeer(QStringLiteral("mutex:wait-test"), QString(), info));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 50), WAIT_TIMEOUT);

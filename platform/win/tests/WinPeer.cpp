@@ -8,45 +8,48 @@
 //                     (else -1); posted WM_USER + 1 must carry 1, 2, 3, ... in wParam, and a
 //                     sent WM_USER + 2 answers how many did (-1 after one out of order); a
 //                     sent WM_USER + 3 prints "busy" and never answers.
-#include "platform/win/NamedMutex.h"
-#include "platform/win/Process.h"
-#include "platform/win/Window.h"
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstdio>
-#include <unistd.h>
+
+#include "platform/win/NamedMutex.h"
+#include "platform/win/Process.h"
+#include "platform/win/Window.h"
 
 using namespace platform::win;
 
 namespace {
 
-int runWindow(const QString& caption)
-{
+int runWindow(const QString& caption) {
     Window window(QStringLiteral("TavrinTestPeer"), caption);
     long inOrder = 0;
     bool outOfOrder = false;
     window.setHandler([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         switch (message) {
-        case WM_COPYDATA: {
-            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            const auto* bytes = static_cast<const unsigned char*>(cds->lpData);
-            for (DWORD i = 0; i < cds->cbData; ++i)
-                if (bytes[i] != i % 251) return -1;
-            return LRESULT(cds->dwData) * 10000 + LRESULT(cds->cbData);
-        }
-        case WM_USER + 1:
-            if (long(wParam) == inOrder + 1) ++inOrder;
-            else outOfOrder = true;
-            return 0;
-        case WM_USER + 2: return outOfOrder ? -1 : inOrder;
-        case WM_USER + 3:
-            std::printf("busy\n");
-            std::fflush(stdout);
-            ::sleep(120);
-            return 5;
-        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+            case WM_COPYDATA: {
+                const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+                const auto* bytes = static_cast<const unsigned char*>(cds->lpData);
+                for (DWORD i = 0; i < cds->cbData; ++i)
+                    if (bytes[i] != i % 251) return -1;
+                return LRESULT(cds->dwData) * 10000 + LRESULT(cds->cbData);
+            }
+            case WM_USER + 1:
+                if (long(wParam) == inOrder + 1)
+                    ++inOrder;
+                else
+                    outOfOrder = true;
+                return 0;
+            case WM_USER + 2:
+                return outOfOrder ? -1 : inOrder;
+            case WM_USER + 3:
+                std::printf("busy\n");
+                std::fflush(stdout);
+                ::sleep(120);
+                return 5;
+            default:
+                return DefWindowProcW(hwnd, message, wParam, lParam);
         }
     });
     std::printf("hwnd=%d\n", window.handle());
@@ -57,8 +60,7 @@ int runWindow(const QString& caption)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString mode = QString::fromUtf8(qgetenv("TAVRIN_WIN_PEER"));
     const QString arg = mode.section(QLatin1Char(':'), 1);

@@ -1,38 +1,35 @@
 #include <gtest/gtest.h>
-
-#include "PeerProcess.h"
-#include "platform/win/Window.h"
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-
 #include <csignal>
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
+
+#include "PeerProcess.h"
+#include "platform/win/Window.h"
 
 using namespace platform::win;
 using wintest::PeerProcess;
 
 namespace {
 
-HWND startWindowPeer(PeerProcess& peer)
-{
+HWND startWindowPeer(PeerProcess& peer) {
     const QString line = peer.readLine();
     return line.startsWith(QLatin1String("hwnd=")) ? HWND(line.mid(5).toInt()) : 0;
 }
 
 }  // namespace
 
-TEST(WindowAcrossProcesses, HiddenWindowIsFoundAndAnswersCopyData)
-{
+TEST(WindowAcrossProcesses, HiddenWindowIsFoundAndAnswersCopyData) {
     PeerProcess peer(QStringLiteral("window:Tavrin Zip Compression"));
     const HWND hwnd = startWindowPeer(peer);
     ASSERT_GT(hwnd, 0);
@@ -44,11 +41,13 @@ TEST(WindowAcrossProcesses, HiddenWindowIsFoundAndAnswersCopyData)
     for (int i = 0; i < request.size(); ++i) request[i] = char(i % 251);
     for (ULONG_PTR code : {ULONG_PTR(0), ULONG_PTR(1), ULONG_PTR(2)}) {
         COPYDATASTRUCT cds{code, DWORD(request.size()), request.constData()};
-        EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), LRESULT(code) * 10000 + 3570);
+        EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
+                  LRESULT(code) * 10000 + 3570);
     }
     request[100] = 'x';
     COPYDATASTRUCT changed{0, DWORD(request.size()), request.constData()};
-    EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&changed)), -1) << "the bytes arrive unchanged";
+    EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&changed)), -1)
+        << "the bytes arrive unchanged";
     COPYDATASTRUCT empty{3, 0, nullptr};
     EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 30000);
 
@@ -56,12 +55,12 @@ TEST(WindowAcrossProcesses, HiddenWindowIsFoundAndAnswersCopyData)
     EXPECT_TRUE(IsWindowVisible(hwnd));
 
     ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
-    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && IsWindow(hwnd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(FindWindowW(QString(), QStringLiteral("Tavrin Zip Compression")), 0);
 }
 
-TEST(WindowAcrossProcesses, PostedMessagesArriveInOrder)
-{
+TEST(WindowAcrossProcesses, PostedMessagesArriveInOrder) {
     PeerProcess peer(QStringLiteral("window:Tavrin Scheduler"));
     const HWND hwnd = startWindowPeer(peer);
     ASSERT_GT(hwnd, 0);
@@ -74,8 +73,7 @@ TEST(WindowAcrossProcesses, PostedMessagesArriveInOrder)
     EXPECT_EQ(count, 500);
 }
 
-TEST(WindowAcrossProcesses, SendToAProcessKilledMidRequestReturnsZero)
-{
+TEST(WindowAcrossProcesses, SendToAProcessKilledMidRequestReturnsZero) {
     PeerProcess peer(QStringLiteral("window:Tavrin Process Exe"));
     const HWND hwnd = startWindowPeer(peer);
     ASSERT_GT(hwnd, 0);
@@ -85,7 +83,8 @@ TEST(WindowAcrossProcesses, SendToAProcessKilledMidRequestReturnsZero)
     });
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 3, 0, 0), 0);
     killer.join();
-    EXPECT_EQ(FindWindowW(QString(), QStringLiteral("Tavrin Process Exe")), 0) << "a dead process's window is never found";
+    EXPECT_EQ(FindWindowW(QString(), QStringLiteral("Tavrin Process Exe")), 0)
+        << "a dead process's window is never found";
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(hwnd, WM_USER + 1, 1, 0));
@@ -95,8 +94,7 @@ namespace {
 
 // A well-formed send of WM_USER as it travels between processes (frame length, kind "send",
 // message, wParam, lParam, dwData, byte count).
-QByteArray sendFrame()
-{
+QByteArray sendFrame() {
     QByteArray f;
     auto u32 = [&](std::uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
     u32(36);
@@ -109,8 +107,7 @@ QByteArray sendFrame()
 
 }  // namespace
 
-TEST(WindowAcrossProcesses, AnotherUserReachingTheSocketIsRefused)
-{
+TEST(WindowAcrossProcesses, AnotherUserReachingTheSocketIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
     Window w(QStringLiteral("#32770"), QStringLiteral("Tavrin Scheduler"));
     bool handled = false;
@@ -120,7 +117,8 @@ TEST(WindowAcrossProcesses, AnotherUserReachingTheSocketIsRefused)
     });
     // Open the private folder and the socket to everybody, so only the receiver's check stands.
     const QString runtime = QFile::decodeName(qgetenv("TAVRIN_RUNTIME_DIR"));
-    const QByteArray socketPath = QFile::encodeName(runtime + QStringLiteral("/w") + QString::number(w.handle()));
+    const QByteArray socketPath =
+        QFile::encodeName(runtime + QStringLiteral("/w") + QString::number(w.handle()));
     const QByteArray sandbox = QFile::encodeName(QFileInfo(runtime).absolutePath());
     struct stat sandboxStat {};
     ASSERT_EQ(::stat(sandbox.constData(), &sandboxStat), 0);

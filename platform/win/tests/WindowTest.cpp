@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/win/Window.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include "platform/win/Window.h"
 
 using namespace platform::win;
 
@@ -18,8 +17,7 @@ namespace {
 // A worker thread with one window and the layer's own message loop, until WM_CLOSE.
 class WorkerWindow {
 public:
-    WorkerWindow(const QString& caption, WindowHandler handler)
-    {
+    WorkerWindow(const QString& caption, WindowHandler handler) {
         std::promise<HWND> created;
         m_thread = std::thread([&, caption, handler] {
             Window w(QStringLiteral("Worker"), caption);
@@ -30,8 +28,7 @@ public:
         });
         m_hwnd = created.get_future().get();
     }
-    ~WorkerWindow()
-    {
+    ~WorkerWindow() {
         PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
         m_thread.join();
     }
@@ -45,8 +42,7 @@ private:
 };
 
 // Runs the calling thread's loop until `done` or a bounded time.
-void spinUntil(const std::function<bool()>& done)
-{
+void spinUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 1000 && !done(); ++i) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
@@ -56,8 +52,7 @@ void spinUntil(const std::function<bool()>& done)
 
 }  // namespace
 
-TEST(Window, FoundByExactCaptionWhileAliveAndOnlyAtTopLevel)
-{
+TEST(Window, FoundByExactCaptionWhileAliveAndOnlyAtTopLevel) {
     auto top = std::make_unique<Window>(QStringLiteral("#32770"), QStringLiteral("Personal Folders"));
     Window child(QStringLiteral("Button"), QStringLiteral("&Compact Now"), top->handle());
     Window grandChild(QStringLiteral("Static"), QStringLiteral("deep"), child.handle());
@@ -93,8 +88,7 @@ TEST(Window, FoundByExactCaptionWhileAliveAndOnlyAtTopLevel)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
-TEST(Window, ShowAndHideFollowTheShowHandler)
-{
+TEST(Window, ShowAndHideFollowTheShowHandler) {
     Window plain(QStringLiteral("#32770"), QStringLiteral("plain"));
     EXPECT_FALSE(IsWindowVisible(plain.handle()));
     EXPECT_FALSE(ShowWindow(plain.handle(), SW_SHOW));
@@ -110,8 +104,7 @@ TEST(Window, ShowAndHideFollowTheShowHandler)
     EXPECT_FALSE(IsWindowVisible(hidden.handle()));
 }
 
-TEST(Window, SendWithinAThreadCallsTheHandlerAndPostsArriveInOrder)
-{
+TEST(Window, SendWithinAThreadCallsTheHandlerAndPostsArriveInOrder) {
     Window w(QStringLiteral("#32770"), QStringLiteral("self"));
     std::vector<WPARAM> posted;
     w.setHandler([&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -128,14 +121,14 @@ TEST(Window, SendWithinAThreadCallsTheHandlerAndPostsArriveInOrder)
     EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
 }
 
-TEST(Window, SendToAWorkerThreadRunsThereAndCopyDataArrivesWhole)
-{
+TEST(Window, SendToAWorkerThreadRunsThereAndCopyDataArrivesWhole) {
     std::atomic<DWORD> ranOn{0};
     WorkerWindow worker(QStringLiteral("worker"), [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
         ranOn = GetWindowThreadProcessId(hwnd, nullptr);
         if (msg == WM_COPYDATA) {
             const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
-            return LRESULT(cds->dwData) * 1000 + LRESULT(cds->cbData) + static_cast<const char*>(cds->lpData)[2];
+            return LRESULT(cds->dwData) * 1000 + LRESULT(cds->cbData) +
+                   static_cast<const char*>(cds->lpData)[2];
         }
         return DefWindowProcW(hwnd, msg, w, l);
     });
@@ -143,11 +136,11 @@ TEST(Window, SendToAWorkerThreadRunsThereAndCopyDataArrivesWhole)
     COPYDATASTRUCT cds{7, DWORD(bytes.size()), bytes.constData()};
     EXPECT_EQ(SendMessageW(worker.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 7000 + 6 + 'c');
     EXPECT_EQ(ranOn.load(), worker.threadId());
-    EXPECT_NE(ranOn.load(), GetWindowThreadProcessId(Window(QStringLiteral("x"), QStringLiteral("x")).handle(), nullptr));
+    EXPECT_NE(ranOn.load(),
+              GetWindowThreadProcessId(Window(QStringLiteral("x"), QStringLiteral("x")).handle(), nullptr));
 }
 
-TEST(Window, SendFromAWorkerRunsInsideAModalDialogsLoop)
-{
+TEST(Window, SendFromAWorkerRunsInsideAModalDialogsLoop) {
     Window target(QStringLiteral("#32770"), QStringLiteral("Run Now"));
     QDialog dialog;
     bool insideModal = false;
@@ -159,7 +152,9 @@ TEST(Window, SendFromAWorkerRunsInsideAModalDialogsLoop)
     });
     std::atomic<LRESULT> result{0};
     std::thread sender;
-    QTimer::singleShot(0, &dialog, [&] { sender = std::thread([&] { result = SendMessageW(target.handle(), WM_USER, 0, 0); }); });
+    QTimer::singleShot(0, &dialog, [&] {
+        sender = std::thread([&] { result = SendMessageW(target.handle(), WM_USER, 0, 0); });
+    });
     QTimer::singleShot(20000, &dialog, &QDialog::reject);  // bounds a failure
     dialog.setModal(true);
     const int code = dialog.exec();
@@ -169,20 +164,20 @@ TEST(Window, SendFromAWorkerRunsInsideAModalDialogsLoop)
     EXPECT_EQ(result.load(), 77);
 }
 
-TEST(Window, ThreadsSendingToEachOtherDoNotLockUp)
-{
+TEST(Window, ThreadsSendingToEachOtherDoNotLockUp) {
     Window mine(QStringLiteral("#32770"), QStringLiteral("gui"));
-    mine.setHandler([](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT { return msg == WM_USER + 5 ? LRESULT(w) * 2 : 0; });
+    mine.setHandler(
+        [](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT { return msg == WM_USER + 5 ? LRESULT(w) * 2 : 0; });
     const HWND mineHwnd = mine.handle();
     WorkerWindow worker(QStringLiteral("worker"), [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-        if (msg == WM_USER + 4) return SendMessageW(mineHwnd, WM_USER + 5, w, 0) + 1;  // back to the blocked sender
+        if (msg == WM_USER + 4)
+            return SendMessageW(mineHwnd, WM_USER + 5, w, 0) + 1;  // back to the blocked sender
         return DefWindowProcW(hwnd, msg, w, l);
     });
     EXPECT_EQ(SendMessageW(worker.hwnd(), WM_USER + 4, 20, 0), 41);
 }
 
-TEST(Window, SendToAWindowDestroyedBeforeItsThreadAnsweredGivesZero)
-{
+TEST(Window, SendToAWindowDestroyedBeforeItsThreadAnsweredGivesZero) {
     std::promise<HWND> created;
     std::promise<void> release;
     std::thread owner([&] {
@@ -201,8 +196,7 @@ TEST(Window, SendToAWindowDestroyedBeforeItsThreadAnsweredGivesZero)
     owner.join();
 }
 
-TEST(Window, TimersTickPerWindowAndIdUntilKilled)
-{
+TEST(Window, TimersTickPerWindowAndIdUntilKilled) {
     Window w(QStringLiteral("#32770"), QStringLiteral("timers"));
     std::map<WPARAM, int> ticks;
     w.setHandler([&](HWND hwnd, UINT msg, WPARAM id, LPARAM) -> LRESULT {
@@ -223,8 +217,7 @@ TEST(Window, TimersTickPerWindowAndIdUntilKilled)
     EXPECT_EQ(fromOther.load(), ULONG_PTR(0)) << "only the owning thread sets a window's timers";
 }
 
-TEST(Window, CloseEndsTheLoopWaitingForTheWindowAndQuitEndsAnyLoop)
-{
+TEST(Window, CloseEndsTheLoopWaitingForTheWindowAndQuitEndsAnyLoop) {
     Window w(QStringLiteral("#32770"), QStringLiteral("closing"));
     const HWND hwnd = w.handle();
     bool destroyed = false;

@@ -6,8 +6,7 @@
 
 #include "platform/zip/ZipArchive.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
     QDir(dir.path() + QStringLiteral("/out")).removeRecursively();
     const QString path = dir.path() + QStringLiteral("/in.zip");

@@ -16,16 +16,15 @@ namespace {
 class ZipArchiveTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-    QString source(const QString& name, const QByteArray& data)
-    {
+    QString source(const QString& name, const QByteArray& data) {
         const QString p = path(QStringLiteral("src/") + name);
         QDir().mkpath(QFileInfo(p).absolutePath());
         writeFile(p, data);
         return p;
     }
     // Adds one file in a session of its own, as the archiver does per request.
-    void addOne(const QString& archive, const QString& src, const QString& entry, const QString& password = {})
-    {
+    void addOne(const QString& archive, const QString& src, const QString& entry,
+                const QString& password = {}) {
         auto z = QFile::exists(archive) ? ZipArchive::open(archive) : ZipArchive::create(archive);
         ASSERT_TRUE(z->setPassword(password));
         ASSERT_TRUE(z->addFile(src, entry, password.isEmpty() ? QByteArray() : QByteArray("comment")));
@@ -45,8 +44,7 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
 
 class ZipRoundTrip : public ZipArchiveTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
-TEST_P(ZipRoundTrip, ExtractGivesBackTheContentUnderTheStoredName)
-{
+TEST_P(ZipRoundTrip, ExtractGivesBackTheContentUnderTheStoredName) {
     const RoundTripCase& c = GetParam();
     const QString archive = path(QStringLiteral("a.zip"));
     const QString src = source(QStringLiteral("input.bin"), c.content);
@@ -67,19 +65,19 @@ TEST_P(ZipRoundTrip, ExtractGivesBackTheContentUnderTheStoredName)
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ZipRoundTrip,
-    ::testing::Values(RoundTripCase{"empty", QStringLiteral("empty.txt"), QByteArray(), QString()},
-                      RoundTripCase{"emptyEncrypted", QStringLiteral("empty.txt"), QByteArray(), "pw"},
-                      RoundTripCase{"text", QStringLiteral("report.txt"), textBytes(200000, 1), QString()},
-                      RoundTripCase{"textEncrypted", QStringLiteral("report.txt"), textBytes(200000, 2), "S3cret!"},
-                      RoundTripCase{"randomEncrypted", QStringLiteral("scan.pdf"), randomBytes(3 << 20, 3), "x"},
-                      RoundTripCase{"folderPart", QStringLiteral("sub/dir/note.txt"), "hello", QString()},
-                      RoundTripCase{"backslashFolder", QStringLiteral("sub\\note.txt"), "hello", "pw"},
-                      RoundTripCase{"windows1252Name", QStringLiteral(u"Größe €….txt"), "eight-bit", "pw"},
-                      RoundTripCase{"windows1252Password", QStringLiteral("p.txt"), "x", QStringLiteral(u"Kennwort€ä")}),
+    ::testing::Values(
+        RoundTripCase{"empty", QStringLiteral("empty.txt"), QByteArray(), QString()},
+        RoundTripCase{"emptyEncrypted", QStringLiteral("empty.txt"), QByteArray(), "pw"},
+        RoundTripCase{"text", QStringLiteral("report.txt"), textBytes(200000, 1), QString()},
+        RoundTripCase{"textEncrypted", QStringLiteral("report.txt"), textBytes(200000, 2), "S3cret!"},
+        RoundTripCase{"randomEncrypted", QStringLiteral("scan.pdf"), randomBytes(3 << 20, 3), "x"},
+        RoundTripCase{"folderPart", QStringLiteral("sub/dir/note.txt"), "hello", QString()},
+        RoundTripCase{"backslashFolder", QStringLiteral("sub\\note.txt"), "hello", "pw"},
+        RoundTripCase{"windows1252Name", QStringLiteral(u"Größe €….txt"), "eight-bit", "pw"},
+        RoundTripCase{"windows1252Password", QStringLiteral("p.txt"), "x", QStringLiteral(u"Kennwort€ä")}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ZipArchiveTest, EntryKeepsTimeAttributesAndRawComment)
-{
+TEST_F(ZipArchiveTest, EntryKeepsTimeAttributesAndRawComment) {
     const QString src = source(QStringLiteral("old.txt"), "data");
     const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 8));
     {
@@ -104,8 +102,7 @@ TEST_F(ZipArchiveTest, EntryKeepsTimeAttributesAndRawComment)
     EXPECT_FALSE(out.permissions() & QFile::WriteOwner);
 }
 
-TEST_F(ZipArchiveTest, LookupIgnoresCaseOnlyWhenAsked)
-{
+TEST_F(ZipArchiveTest, LookupIgnoresCaseOnlyWhenAsked) {
     const QString archive = path(QStringLiteral("c.zip"));
     addOne(archive, source(QStringLiteral("1"), "one"), QStringLiteral("Report.PDF"));
     addOne(archive, source(QStringLiteral("2"), "two"), QStringLiteral(u"Ärger.txt"));
@@ -117,8 +114,7 @@ TEST_F(ZipArchiveTest, LookupIgnoresCaseOnlyWhenAsked)
     EXPECT_EQ(z->findEntry(QStringLiteral("report"), Qt::CaseInsensitive), -1);
 }
 
-TEST_F(ZipArchiveTest, AppendsInPlaceAcrossSessionsAndLeavesNoDeadSpace)
-{
+TEST_F(ZipArchiveTest, AppendsInPlaceAcrossSessionsAndLeavesNoDeadSpace) {
     const QString archive = path(QStringLiteral("grow.zip"));
     qint64 expected = 22;  // the empty directory
     for (int i = 0; i < 5; ++i) {
@@ -139,21 +135,20 @@ TEST_F(ZipArchiveTest, AppendsInPlaceAcrossSessionsAndLeavesNoDeadSpace)
     }
 }
 
-TEST_F(ZipArchiveTest, AddNotClosedLeavesTheArchiveByteForByte)
-{
+TEST_F(ZipArchiveTest, AddNotClosedLeavesTheArchiveByteForByte) {
     const QString archive = path(QStringLiteral("keep.zip"));
     addOne(archive, source(QStringLiteral("a"), textBytes(50000, 9)), QStringLiteral("a.txt"));
     const QByteArray before = readFile(archive);
     {
         auto z = ZipArchive::open(archive);
-        ASSERT_TRUE(z->addFile(source(QStringLiteral("b"), randomBytes(400000, 4)), QStringLiteral("b.txt"), {}));
+        ASSERT_TRUE(
+            z->addFile(source(QStringLiteral("b"), randomBytes(400000, 4)), QStringLiteral("b.txt"), {}));
         EXPECT_EQ(z->entryCount(), 2);
     }
     EXPECT_EQ(readFile(archive), before);
 }
 
-TEST_F(ZipArchiveTest, FailedAddLeavesTheArchiveByteForByte)
-{
+TEST_F(ZipArchiveTest, FailedAddLeavesTheArchiveByteForByte) {
     const QString archive = path(QStringLiteral("keep.zip"));
     addOne(archive, source(QStringLiteral("a"), "alpha"), QStringLiteral("a.txt"));
     const QByteArray before = readFile(archive);
@@ -162,13 +157,13 @@ TEST_F(ZipArchiveTest, FailedAddLeavesTheArchiveByteForByte)
     EXPECT_FALSE(z->addFile(source(QStringLiteral("b"), "b"), QStringLiteral("b.txt"), {}, -1, 0));
     EXPECT_FALSE(z->addFile(source(QStringLiteral("c"), "c"), QStringLiteral(u"Имя.txt"), {}));
     ASSERT_TRUE(z->addFile(source(QStringLiteral("d"), "d"), QStringLiteral("d.txt"), {}));
-    EXPECT_FALSE(z->addFile(source(QStringLiteral("e"), "e"), QStringLiteral("e.txt"), {})) << "one add per session";
+    EXPECT_FALSE(z->addFile(source(QStringLiteral("e"), "e"), QStringLiteral("e.txt"), {}))
+        << "one add per session";
     z.reset();
     EXPECT_EQ(readFile(archive), before);
 }
 
-TEST_F(ZipArchiveTest, CreateNeverReplacesAFile)
-{
+TEST_F(ZipArchiveTest, CreateNeverReplacesAFile) {
     const QString existing = path(QStringLiteral("there.zip"));
     writeFile(existing, "not yours");
     EXPECT_THROW(ZipArchive::create(existing), ZipError);
@@ -176,8 +171,7 @@ TEST_F(ZipArchiveTest, CreateNeverReplacesAFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
 }
 
-TEST_F(ZipArchiveTest, OpenRefusesWhatIsNoArchive)
-{
+TEST_F(ZipArchiveTest, OpenRefusesWhatIsNoArchive) {
     const QString missing = path(QStringLiteral("missing.zip"));
     const QString text = path(QStringLiteral("text.zip"));
     writeFile(text, textBytes(300000, 5));
@@ -185,12 +179,12 @@ TEST_F(ZipArchiveTest, OpenRefusesWhatIsNoArchive)
     addOne(truncated, source(QStringLiteral("a"), textBytes(1000, 6)), QStringLiteral("a.txt"));
     QFile f(truncated);
     ASSERT_TRUE(f.resize(f.size() - 5));
-    for (const QString& p : {missing, text, truncated, dir.path()}) EXPECT_THROW(ZipArchive::open(p), ZipError) << p.toStdString();
+    for (const QString& p : {missing, text, truncated, dir.path()})
+        EXPECT_THROW(ZipArchive::open(p), ZipError) << p.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-TEST_F(ZipArchiveTest, WrongOrMissingPasswordExtractsNothing)
-{
+TEST_F(ZipArchiveTest, WrongOrMissingPasswordExtractsNothing) {
     const QString archive = path(QStringLiteral("p.zip"));
     addOne(archive, source(QStringLiteral("a"), textBytes(10000, 7)), QStringLiteral("a.txt"), "right");
     for (const QString& pw : {QString(), QStringLiteral("wrong"), QStringLiteral("Right")}) {
@@ -204,8 +198,7 @@ TEST_F(ZipArchiveTest, WrongOrMissingPasswordExtractsNothing)
     EXPECT_FALSE(z->extractEntry(0, path(QStringLiteral("out"))));
 }
 
-TEST_F(ZipArchiveTest, DamagedDataNeverReplacesAnExistingFile)
-{
+TEST_F(ZipArchiveTest, DamagedDataNeverReplacesAnExistingFile) {
     const QString archive = path(QStringLiteral("d.zip"));
     addOne(archive, source(QStringLiteral("a"), textBytes(100000, 8)), QStringLiteral("a.txt"));
     QByteArray bytes = readFile(archive);
@@ -218,17 +211,28 @@ TEST_F(ZipArchiveTest, DamagedDataNeverReplacesAnExistingFile)
     EXPECT_EQ(readFile(path(QStringLiteral("out/a.txt"))), QByteArray("previous"));
 }
 
-TEST(ZipNames, HostileNamesAreRefusedAndSafeOnesConfined)
-{
+TEST(ZipNames, HostileNamesAreRefusedAndSafeOnesConfined) {
     struct Row {
         const char* name;
         bool safe;
     };
     const Row rows[] = {
-        {"a.txt", true},          {"sub/a.txt", true},       {"sub\\a.txt", true},  {"a..b.txt", true},
-        {"..a", true},            {"", false},               {"/etc/passwd", false}, {"\\share\\x", false},
-        {"C:x.txt", false},       {"c:\\x.txt", false},      {"..", false},          {"../a.txt", false},
-        {"a/../../b.txt", false}, {"a\\..\\..\\b", false},   {"sub/..", false},      {".", true},
+        {"a.txt", true},
+        {"sub/a.txt", true},
+        {"sub\\a.txt", true},
+        {"a..b.txt", true},
+        {"..a", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"\\share\\x", false},
+        {"C:x.txt", false},
+        {"c:\\x.txt", false},
+        {"..", false},
+        {"../a.txt", false},
+        {"a/../../b.txt", false},
+        {"a\\..\\..\\b", false},
+        {"sub/..", false},
+        {".", true},
     };
     for (const Row& r : rows) {
         const QString name = QString::fromUtf8(r.name);
@@ -246,8 +250,7 @@ TEST(ZipNames, HostileNamesAreRefusedAndSafeOnesConfined)
               QStringLiteral("/out/x/a/b.txt"));
 }
 
-TEST_F(ZipArchiveTest, AddRefusesHostileEntryNames)
-{
+TEST_F(ZipArchiveTest, AddRefusesHostileEntryNames) {
     const QString archive = path(QStringLiteral("h.zip"));
     auto z = ZipArchive::create(archive);
     const QString src = source(QStringLiteral("a"), "x");

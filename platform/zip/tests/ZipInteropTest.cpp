@@ -22,8 +22,7 @@ class ZipInterop : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
-    QList<Item> items() const
-    {
+    QList<Item> items() const {
         return {{QStringLiteral("report.txt"), textBytes(300000, 11)},
                 {QStringLiteral("scan.pdf"), randomBytes(700000, 12)},
                 {QStringLiteral("empty.dat"), QByteArray()},
@@ -31,8 +30,7 @@ protected:
     }
 
     // One session per entry, as the archiver adds them.
-    QString writeOurs(const QString& password)
-    {
+    QString writeOurs(const QString& password) {
         const QString archive = path(QStringLiteral("ours.zip"));
         int i = 0;
         for (const Item& it : items()) {
@@ -46,8 +44,7 @@ protected:
         return archive;
     }
 
-    void expectExtractedFiles(const QString& folder)
-    {
+    void expectExtractedFiles(const QString& folder) {
         for (const Item& it : items())
             EXPECT_EQ(readFile(folder + QLatin1Char('/') + it.name), it.content) << it.name.toStdString();
     }
@@ -55,23 +52,24 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ZipInterop, UnzipWithPasswordTestsAndExtractsOurArchive)
-{
+TEST_F(ZipInterop, UnzipWithPasswordTestsAndExtractsOurArchive) {
     const QString archive = writeOurs("Pa55 word");
-    const RunResult t = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("Pa55 word"), archive});
+    const RunResult t = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
+                                                      QStringLiteral("Pa55 word"), archive});
     EXPECT_EQ(t.exitCode, 0) << t.out.constData();
     EXPECT_FALSE(t.out.contains("warning")) << t.out.constData();
     const QString out = path(QStringLiteral("unzipped"));
-    const RunResult x = run(QStringLiteral("unzip"),
-                            {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("Pa55 word"), archive, QStringLiteral("-d"), out});
+    const RunResult x =
+        run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("Pa55 word"),
+                                      archive, QStringLiteral("-d"), out});
     EXPECT_EQ(x.exitCode, 0) << x.out.constData();
     expectExtractedFiles(out);
-    const RunResult wrong = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("nope"), archive});
+    const RunResult wrong = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
+                                                          QStringLiteral("nope"), archive});
     EXPECT_NE(wrong.exitCode, 0);
 }
 
-TEST_F(ZipInterop, PythonZipfileReadsOurArchiveWithAndWithoutPassword)
-{
+TEST_F(ZipInterop, PythonZipfileReadsOurArchiveWithAndWithoutPassword) {
     const char* script = R"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -91,14 +89,14 @@ print("testzip", z.testzip() if pw is None else "skipped")
         QByteArray expected;
         const char* enc = pw.isEmpty() ? "False" : "True";
         for (const Item& it : items())
-            expected += it.name.toUtf8() + ' ' + QByteArray::number(it.content.size()) + ' ' + enc + " True\n";
+            expected +=
+                it.name.toUtf8() + ' ' + QByteArray::number(it.content.size()) + ' ' + enc + " True\n";
         expected += pw.isEmpty() ? "testzip None\n" : "testzip skipped\n";
         EXPECT_EQ(r.out, expected);
     }
 }
 
-TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword)
-{
+TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword) {
     const QString src = path(QStringLiteral("src"));
     int i = 0;
     for (const Item& it : items()) {
@@ -109,7 +107,8 @@ TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword)
     QStringList names;
     for (const Item& it : items()) names << it.name;
     for (const QString& pw : {QString(), QStringLiteral("zip-pass")}) {
-        const QString archive = path(pw.isEmpty() ? QStringLiteral("plain.zip") : QStringLiteral("locked.zip"));
+        const QString archive =
+            path(pw.isEmpty() ? QStringLiteral("plain.zip") : QStringLiteral("locked.zip"));
         QStringList args{QStringLiteral("-q")};
         if (!pw.isEmpty()) args << QStringLiteral("-P") << pw;
         const RunResult r = run(QStringLiteral("zip"), args << archive << names, src);
@@ -123,8 +122,7 @@ TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword)
     }
 }
 
-TEST_F(ZipInterop, AddingToAPythonArchiveKeepsItsEntries)
-{
+TEST_F(ZipInterop, AddingToAPythonArchiveKeepsItsEntries) {
     const QString archive = path(QStringLiteral("py.zip"));
     const char* make = R"(
 import sys, zipfile
@@ -146,11 +144,12 @@ z = zipfile.ZipFile(sys.argv[1])
 print(z.testzip(), z.comment.decode(), [(i.filename, len(z.read(i))) for i in z.infolist()])
 )";
     const RunResult r = python(QString::fromLatin1(check), {archive});
-    EXPECT_EQ(r.out, QByteArray("None archive comment [('stored.txt', 10), ('deflated.txt', 9000), ('new.txt', 11)]\n"));
+    EXPECT_EQ(
+        r.out,
+        QByteArray("None archive comment [('stored.txt', 10), ('deflated.txt', 9000), ('new.txt', 11)]\n"));
 }
 
-TEST_F(ZipInterop, HostileStoredNamesNeverLeaveTheTargetFolder)
-{
+TEST_F(ZipInterop, HostileStoredNamesNeverLeaveTheTargetFolder) {
     const QString archive = path(QStringLiteral("evil.zip"));
     const char* make = R"(
 import sys, zipfile
@@ -167,14 +166,14 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     QDir().mkpath(target);
     auto z = ZipArchive::open(archive);
     ASSERT_EQ(z->entryCount(), hostile.size());
-    for (int e = 0; e < z->entryCount(); ++e) EXPECT_FALSE(z->extractEntry(e, target)) << z->entry(e).name.toStdString();
+    for (int e = 0; e < z->entryCount(); ++e)
+        EXPECT_FALSE(z->extractEntry(e, target)) << z->entry(e).name.toStdString();
     EXPECT_TRUE(QDir(target).isEmpty());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("deep/escape.txt"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("deep/back.txt"))));
 }
 
-TEST_F(ZipInterop, SymlinkedFolderInsideTheTargetIsNotFollowedOut)
-{
+TEST_F(ZipInterop, SymlinkedFolderInsideTheTargetIsNotFollowedOut) {
     const QString archive = path(QStringLiteral("link.zip"));
     writeFile(path(QStringLiteral("in.txt")), "data");
     {

@@ -23,8 +23,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd)
-{
+TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd) {
     const QString archive = path(QStringLiteral("big.zip"));
     QList<QByteArray> contents;
     for (int i = 0; i < 3; ++i) {
@@ -46,7 +45,8 @@ TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd)
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished(10000));
 
-    const RunResult t = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw"), archive});
+    const RunResult t = run(QStringLiteral("unzip"),
+                            {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw"), archive});
     EXPECT_EQ(t.exitCode, 0) << t.out.constData();
     {
         auto z = ZipArchive::open(archive);
@@ -64,7 +64,8 @@ TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd)
         ASSERT_TRUE(z->addFile(path(QStringLiteral("after")), QStringLiteral("after.txt"), {}));
         z->close();
     }
-    const RunResult after = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw"), archive});
+    const RunResult after = run(QStringLiteral("unzip"),
+                                {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("pw"), archive});
     EXPECT_EQ(after.exitCode, 0) << after.out.constData();
     EXPECT_FALSE(after.out.contains("warning")) << after.out.constData();
     EXPECT_LT(QFileInfo(archive).size(), qint64(50) << 20);

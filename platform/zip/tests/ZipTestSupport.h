@@ -12,8 +12,7 @@
 
 namespace ziptest {
 
-inline QByteArray randomBytes(qint64 n, quint32 seed)
-{
+inline QByteArray randomBytes(qint64 n, quint32 seed) {
     QRandomGenerator gen(seed);
     QByteArray b((n + 3) / 4 * 4, Qt::Uninitialized);
     gen.fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
@@ -22,8 +21,7 @@ inline QByteArray randomBytes(qint64 n, quint32 seed)
 }
 
 // Text-like content that deflates well, with some variety.
-inline QByteArray textBytes(qint64 n, quint32 seed)
-{
+inline QByteArray textBytes(qint64 n, quint32 seed) {
     QRandomGenerator gen(seed);
     static const char* words[] = {"invoice ", "attachment ", "rule ", "folder ", "Tavrin ", "zip\n", "2026 "};
     QByteArray b;
@@ -32,15 +30,13 @@ inline QByteArray textBytes(qint64 n, quint32 seed)
     return b;
 }
 
-inline void writeFile(const QString& path, const QByteArray& data)
-{
+inline void writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(data), data.size());
 }
 
-inline QByteArray readFile(const QString& path)
-{
+inline QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
@@ -52,8 +48,7 @@ struct RunResult {
 };
 
 // Runs a program to its end (at most two minutes) and returns its exit code and output.
-inline RunResult run(const QString& program, const QStringList& args, const QString& workDir = {})
-{
+inline RunResult run(const QString& program, const QStringList& args, const QString& workDir = {}) {
     QProcess p;
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,8 +66,7 @@ inline RunResult run(const QString& program, const QStringList& args, const QStr
 }
 
 // Runs a Python script with its arguments.
-inline RunResult python(const QString& script, const QStringList& args)
-{
+inline RunResult python(const QString& script, const QStringList& args) {
     return run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
 }
 
