@@ -90,6 +90,8 @@ void StartLauncherThread(const ST_LAUNCHER& launcher) {
 
 void StartSchedulerProgram() { StartSuiteProgram(EXE_SCHEDULER, QString(), false); }
 
+void StartZipArchiver() { StartSuiteProgram(EXE_ZIP_COMPRESSION, QString(), false); }
+
 void PostRulesChangedNotice() {
     for (const QString& caption : {CAPTION_MAIL_WATCHER, CAPTION_SCHEDULER}) {
         const HWND hwnd = FindWindowW(QString(), caption);

@@ -55,6 +55,10 @@ void StartLauncherThread(const ST_LAUNCHER& launcher);
 // Starts TavrinScheduler.exe without parameters and without waiting; a failure is silent.
 void StartSchedulerProgram();
 
+// Starts TavrinZipCompression.exe without parameters and without waiting; a failure is silent,
+// since the callers' watchdogs try again on their next tick.
+void StartZipArchiver();
+
 // After rule order or processing modes were saved: WM_APP_RULES_CHANGED to the mail watcher's
 // window, then to the scheduler's, each only when it is found.
 void PostRulesChangedNotice();

@@ -212,3 +212,24 @@ TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsW
     if (IsWindow(scheduler)) ::kill(pid_t(pid), SIGKILL);
     EXPECT_FALSE(IsWindow(scheduler));
 }
+
+TEST(ProgramControl, ZipArchiverStartsWithoutWaitingAndAMissingOneIsSilent) {
+    ProgramFolder folder;
+    StartZipArchiver();  // not installed yet: nothing happens, nothing is shown
+    folder.install(QStringLiteral("tavrin_control_peer"), EXE_ZIP_COMPRESSION);
+    setPeerEnvironment(CAPTION_ZIP_COMPRESSION, MUTEX_ZIP_COMPRESSION);
+    StartZipArchiver();
+    HWND archiver = 0;
+    for (int i = 0; i < 400 && archiver == 0; ++i) {
+        archiver = FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
+        if (archiver == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_NE(archiver, 0);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(archiver, &pid);
+    PostMessageW(archiver, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 400 && IsWindow(archiver); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (IsWindow(archiver)) ::kill(pid_t(pid), SIGKILL);
+    EXPECT_FALSE(IsWindow(archiver));
+}
