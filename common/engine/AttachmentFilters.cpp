@@ -3,12 +3,11 @@
 #include "common/engine/FilterText.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/TextCompare.h"
+#include "platform/redemption/RdoDispIds.h"
 
-namespace {
+using namespace platform::redemption;
 
-constexpr std::int32_t kEmbedded = 5;
-
-}  // namespace
+namespace {}  // namespace
 
 std::int32_t COutlookMailProcessor::CheckFileTypeFilter(const COutlookMailProcessData& item) const {
     if (!rule) return 1;
@@ -58,7 +57,7 @@ std::int32_t COutlookMailProcessor::CheckOtherFilters(const COutlookMailProcessD
     if ((flags & FILTER_BY_OPTIONS) == 0) return 1;
 
     std::int32_t result = 1;
-    if (item.attachmentType == kEmbedded) result = (flags & FILTER_EMBEDDED) ? 1 : 0;
+    if (item.attachmentType == ATTACH_EMBEDDED_MSG) result = (flags & FILTER_EMBEDDED) ? 1 : 0;
 
     if ((flags & FILTER_SUBJECT_LIST) && !filter.subjects.isEmpty() && result == 1) {
         result = 0;

@@ -6,6 +6,7 @@
 
 #include "ZipCompression/ZipRequest.h"
 #include "common/engine/ZipArchiverLink.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Folders.h"
 
 namespace {
@@ -171,9 +172,9 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
     if (WriteAttachmentInfoFile(path, *this) != 1) return 0;
     Variant added;
     try {
-        attachments.invoke(101, InvokeKind::Method,
-                           {Variant::fromString(path), Variant::fromI4(1), Variant::fromI4(attachmentIndex),
-                            Variant::fromString(kAttachmentInfoFileName)},
+        attachments.invoke(platform::redemption::DISPID_ATTACHMENTS_ADD, InvokeKind::Method,
+                           {Variant::fromString(path), Variant::fromI4(platform::redemption::ATTACH_BY_VALUE),
+                            Variant::fromI4(attachmentIndex), Variant::fromString(kAttachmentInfoFileName)},
                            added);
     } catch (const ComError&) {
         return 0;
@@ -182,7 +183,7 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
         added.type() == platform::com::VarType::Dispatch ? added.toDispatch() : platform::com::DispatchRef();
     if (attachment.isNull()) return 0;
     try {
-        attachment.call(6, InvokeKind::Method);
+        attachment.call(platform::redemption::DISPID_ATTACHMENT_SAVE, InvokeKind::Method);
     } catch (const ComError&) {
         // The added attachment is part of the message already; the message's save keeps it.
     }

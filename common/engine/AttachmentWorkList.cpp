@@ -3,31 +3,24 @@
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/RdoMail.h"
 #include "platform/com/ComError.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::DISPID;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
-
-constexpr DISPID kCount = 80;
-constexpr DISPID kItem = 4;
-constexpr DISPID kFields = 3;
-constexpr DISPID kType = 9;
-constexpr DISPID kSize = 14;
-constexpr std::int32_t kContentIdTag = 0x3712001F;
-constexpr std::int32_t kByReference = 2;
-constexpr std::int32_t kByReferenceOnly = 4;
-constexpr std::int32_t kEmbedded = 5;
 
 const QString kDescriptionFileName = QStringLiteral("Tavrin attachment info.txt");
 
 QString contentIdOf(const DispatchRef& attachment) {
     try {
         Variant value;
-        attachment.getProperty(kFields, value, {Variant::fromI4(kContentIdTag)});
+        attachment.getProperty(DISPID_ATTACHMENT_FIELDS, value,
+                               {Variant::fromI4(std::int32_t(PR_ATTACH_CONTENT_ID_W))});
         if (value.isString()) return value.rawString();
     } catch (const ComError&) {
     }
@@ -41,7 +34,7 @@ std::int32_t COutlookMailProcessor::BuildAttachmentList(const DispatchRef& attac
     if (!attachments) return 1;
     std::int32_t count = 0;
     try {
-        attachments.getProperty(kCount, count);
+        attachments.getProperty(DISPID_ATTACHMENTS_COUNT, count);
     } catch (const ComError&) {
         return 0;
     }
@@ -51,7 +44,7 @@ std::int32_t COutlookMailProcessor::BuildAttachmentList(const DispatchRef& attac
         DispatchRef attachment;
         try {
             Variant fetched;
-            attachments.invoke(kItem, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
+            attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
             attachment = fetched.toDispatch();
         } catch (const ComError&) {
         }
@@ -62,14 +55,14 @@ std::int32_t COutlookMailProcessor::BuildAttachmentList(const DispatchRef& attac
         }
         try {
             std::int32_t type = 0;
-            attachment.getProperty(kType, type);
+            attachment.getProperty(DISPID_ATTACHMENT_TYPE, type);
             const QString fileName = CRdoAttachment::GetFileName(attachment);
-            if (type == kByReference || type == kByReferenceOnly) continue;
+            if (type == ATTACH_BY_REFERENCE || type == ATTACH_BY_REF_ONLY) continue;
             if (fileName == kDescriptionFileName) continue;
             const QString contentId = contentIdOf(attachment);
-            if (!contentId.isEmpty()) type = kEmbedded;
+            if (!contentId.isEmpty()) type = ATTACH_EMBEDDED_MSG;
             std::int32_t size = 0;
-            attachment.getProperty(kSize, size);
+            attachment.getProperty(DISPID_ATTACHMENT_SIZE, size);
 
             auto item = std::make_unique<COutlookMailProcessData>();
             item->contentId = contentId;

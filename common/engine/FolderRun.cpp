@@ -8,6 +8,7 @@
 #include "common/engine/RdoMail.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/ui/Grid.h"
 
 using platform::com::ComError;
@@ -18,6 +19,7 @@ using platform::com::VarType;
 using platform::ui::CBCGPGridCtrl;
 using platform::ui::CBCGPGridItem;
 using platform::ui::CBCGPGridRow;
+using namespace platform::redemption;
 
 namespace {
 
@@ -77,8 +79,8 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
     DispatchRef items;
     std::int32_t count = 0;
     try {
-        folder.getProperty(17, items);
-        items.getProperty(1, count);
+        folder.getProperty(DISPID_FOLDER_ITEMS, items);
+        items.getProperty(DISPID_ITEMS_COUNT, count);
     } catch (const ComError&) {
         count = 0;
     }
@@ -89,7 +91,7 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
         DispatchRef message;
         try {
             Variant fetched;
-            items.invoke(9, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
+            items.invoke(DISPID_ITEMS_ITEM, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
             if (fetched.type() == VarType::Dispatch) message = fetched.toDispatch();
         } catch (const ComError&) {
             // A message that vanished is passed over; the gate still polls the abort flag.
@@ -181,7 +183,7 @@ void COrbanelOutlookFile::AddProcessedMessageRow(COrbanelOutlookFile* session, C
     try {
         sender = CRdoMail::GetSenderName(message);
         subject = CRdoDispatch::GetString0(message);
-        message.getProperty(41, received);
+        message.getProperty(DISPID_MESSAGE_RECEIVEDTIME, received);
     } catch (const ComError&) {
         return;
     }

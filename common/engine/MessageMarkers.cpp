@@ -1,20 +1,18 @@
 #include "common/engine/MessageMarkers.h"
 
 #include "common/engine/RdoMail.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
 const QString kProcStatusName = QStringLiteral("WOLPProcStatus");
 const QString kRollBackName = QStringLiteral("WOLPRollBackData");
-const QString kPublicStrings = QStringLiteral("{00020329-0000-0000-C000-000000000046}");
-
-constexpr platform::com::DISPID kGetIdsFromNames = 2;
-constexpr platform::com::DISPID kFields = 3;
 
 bool TagOf(const DispatchRef& message, const QString& name, std::int32_t& tag) {
     try {
@@ -35,9 +33,9 @@ QString RecordOf(const COutlookMailProcessData& item) {
 
 std::int32_t NamedPropertyTag(const DispatchRef& object, const QString& name) {
     Variant id;
-    object.invoke(kGetIdsFromNames, InvokeKind::Method,
-                  {Variant::fromString(kPublicStrings), Variant::fromString(name)}, id);
-    return id.toI4() | 0x1F;
+    object.invoke(DISPID_MESSAGE_GETIDSFROMNAMES, InvokeKind::Method,
+                  {Variant::fromString(QLatin1String(PS_PUBLIC_STRINGS)), Variant::fromString(name)}, id);
+    return id.toI4() | PT_UNICODE;
 }
 
 void ReadProcStatus(const DispatchRef& message, QString& status) {
@@ -45,7 +43,7 @@ void ReadProcStatus(const DispatchRef& message, QString& status) {
     if (!TagOf(message, kProcStatusName, tag)) return;
     try {
         Variant value;
-        message.invoke(kFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
+        message.invoke(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
         if (value.isString()) status = value.rawString();
     } catch (const ComError&) {
         // An unreadable marker counts as no marker.
@@ -56,7 +54,7 @@ bool WriteProcStatus(const DispatchRef& message, const QString& status) {
     std::int32_t tag = 0;
     if (!TagOf(message, kProcStatusName, tag)) return false;
     try {
-        message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(status)});
+        message.putProperty(DISPID_MESSAGE_FIELDS, {Variant::fromI4(tag), Variant::fromString(status)});
     } catch (const ComError&) {
         return false;
     }
@@ -79,7 +77,7 @@ bool AppendRollBackData(const DispatchRef& message, const QString& records) {
     QString current;
     try {
         Variant value;
-        message.invoke(kFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
+        message.invoke(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
         if (value.isString()) current = value.rawString();
     } catch (const ComError&) {
         return false;  // never overwrite records that could not be read
@@ -87,7 +85,7 @@ bool AppendRollBackData(const DispatchRef& message, const QString& records) {
     const QString next = current.isEmpty() ? records : current + kRollBackSeparator + records;
     if (next.isEmpty()) return true;
     try {
-        message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(next)});
+        message.putProperty(DISPID_MESSAGE_FIELDS, {Variant::fromI4(tag), Variant::fromString(next)});
     } catch (const ComError&) {
         return false;
     }
@@ -125,13 +123,13 @@ void ReadRollBackData(const DispatchRef& message, ProcessDataList& list) {
     QString text;
     try {
         Variant value;
-        message.invoke(kFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
+        message.invoke(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
         if (value.isString()) text = value.rawString();
     } catch (const ComError&) {
         text.clear();
     }
     try {
-        message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(QString())});
+        message.putProperty(DISPID_MESSAGE_FIELDS, {Variant::fromI4(tag), Variant::fromString(QString())});
     } catch (const ComError&) {
         // The caller's next save decides; a failed clear leaves the records where they were.
     }
@@ -151,7 +149,7 @@ void WriteRollBackData(const ProcessDataList& list, const DispatchRef& message) 
     for (const auto& item : list) MakeRollBackRecord(records, *item);
     if (records.isEmpty()) return;
     try {
-        message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(records)});
+        message.putProperty(DISPID_MESSAGE_FIELDS, {Variant::fromI4(tag), Variant::fromString(records)});
     } catch (const ComError&) {
         // Nothing to report to: the restore that called this keeps its own list.
     }

@@ -3,12 +3,14 @@
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/RdoMail.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
+using namespace platform::redemption;
 
 std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message) {
     if (!rule || message.isNull()) return 0;
@@ -20,7 +22,7 @@ std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message) {
 
     DispatchRef attachments;
     try {
-        message.getProperty(73, attachments);
+        message.getProperty(DISPID_MESSAGE_ATTACHMENTS, attachments);
     } catch (const ComError&) {
         return 0;
     }
@@ -40,7 +42,8 @@ std::int32_t COutlookMailProcessor::ProcessMessage(const DispatchRef& message) {
         COutlookMailProcessData& item = *owned;
         try {
             Variant fetched;
-            attachments.invoke(4, InvokeKind::Method, {Variant::fromI4(item.attachmentIndex)}, fetched);
+            attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method,
+                               {Variant::fromI4(item.attachmentIndex)}, fetched);
             const DispatchRef attachment =
                 fetched.type() == VarType::Dispatch ? fetched.toDispatch() : DispatchRef();
             if (attachment.isNull()) {

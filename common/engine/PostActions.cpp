@@ -14,22 +14,16 @@
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/RdoMail.h"
 #include "common/outlook/RdoDispatch.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
+using namespace platform::redemption;
 
 namespace {
-
-constexpr platform::com::DISPID kAttachments = 73;
-constexpr platform::com::DISPID kCount = 80;
-constexpr platform::com::DISPID kItem = 4;
-constexpr platform::com::DISPID kRemove = 84;
-constexpr platform::com::DISPID kAdd = 101;
-constexpr platform::com::DISPID kFields = 3;
-constexpr platform::com::DISPID kSave = 6;
 
 enum class Replacement { Description, Link, Record };
 
@@ -53,7 +47,7 @@ QString SavedCopyPath(const COutlookMailProcessData& item) {
 DispatchRef Attachments(const DispatchRef& message) {
     DispatchRef collection;
     try {
-        message.getProperty(kAttachments, collection);
+        message.getProperty(DISPID_MESSAGE_ATTACHMENTS, collection);
     } catch (const ComError&) {
         collection.release();
     }
@@ -63,7 +57,7 @@ DispatchRef Attachments(const DispatchRef& message) {
 bool Count(const DispatchRef& collection, std::int32_t& count) {
     if (collection.isNull()) return false;
     try {
-        collection.getProperty(kCount, count);
+        collection.getProperty(DISPID_ATTACHMENTS_COUNT, count);
         return true;
     } catch (const ComError&) {
         return false;
@@ -75,7 +69,7 @@ bool Count(const DispatchRef& collection, std::int32_t& count) {
 bool IsAt(const DispatchRef& collection, std::int32_t position, const QString& fileName) {
     try {
         Variant found;
-        collection.invoke(kItem, InvokeKind::Method, {Variant::fromI4(position)}, found);
+        collection.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method, {Variant::fromI4(position)}, found);
         if (found.type() != VarType::Dispatch) return false;
         return CRdoAttachment::GetFileName(found.toDispatch()) == fileName;
     } catch (const ComError&) {
@@ -85,7 +79,7 @@ bool IsAt(const DispatchRef& collection, std::int32_t position, const QString& f
 
 bool RemoveAt(const DispatchRef& collection, std::int32_t position) {
     try {
-        collection.call(kRemove, InvokeKind::Method, {Variant::fromI4(position)});
+        collection.call(DISPID_ATTACHMENTS_REMOVE, InvokeKind::Method, {Variant::fromI4(position)});
         return true;
     } catch (const ComError&) {
         return false;
@@ -95,7 +89,7 @@ bool RemoveAt(const DispatchRef& collection, std::int32_t position) {
 bool ReadText(const DispatchRef& message, std::int32_t tag, QString& text) {
     try {
         Variant value;
-        message.invoke(kFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
+        message.invoke(DISPID_FIELDS, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
         text = value.isString() ? value.rawString() : QString();
         return true;
     } catch (const ComError&) {
@@ -105,7 +99,7 @@ bool ReadText(const DispatchRef& message, std::int32_t tag, QString& text) {
 
 bool WriteText(const DispatchRef& message, std::int32_t tag, const QString& text) {
     try {
-        message.putProperty(kFields, {Variant::fromI4(tag), Variant::fromString(text)});
+        message.putProperty(DISPID_FIELDS, {Variant::fromI4(tag), Variant::fromString(text)});
         return true;
     } catch (const ComError&) {
         return false;
@@ -120,8 +114,8 @@ std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachmen
                          (!item.zipName.isEmpty() && item.zipped == 1 ? item.zipName : item.newName);
     Variant added;
     try {
-        attachments.invoke(kAdd, InvokeKind::Method,
-                           {Variant::fromString(path), Variant::fromI4(4),
+        attachments.invoke(DISPID_ATTACHMENTS_ADD, InvokeKind::Method,
+                           {Variant::fromString(path), Variant::fromI4(ATTACH_BY_REF_ONLY),
                             Variant::fromI4(item.attachmentIndex), Variant::fromString(item.fileName)},
                            added);
     } catch (const ComError&) {
@@ -132,13 +126,16 @@ std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachmen
     const QString displayName =
         item.zipped == 1 ? item.newName + QStringLiteral("<Zip File Name>") : item.newName;
     const std::pair<std::int32_t, QString> properties[] = {
-        {0x3707001F, item.fileName}, {0x3704001F, item.fileName}, {0x3001001F, displayName},
-        {0x370D001F, path},          {0x3708001F, path},
+        {PR_ATTACH_LONG_FILENAME_W, item.fileName},
+        {PR_ATTACH_FILENAME_W, item.fileName},
+        {PR_DISPLAY_NAME_W, displayName},
+        {PR_ATTACH_LONG_PATHNAME_W, path},
+        {PR_ATTACH_PATHNAME_W, path},
     };
     for (const auto& [tag, value] : properties) WriteText(link, tag, value);
-    if (!item.contentId.isEmpty()) WriteText(link, 0x3712001F, item.contentId);
+    if (!item.contentId.isEmpty()) WriteText(link, PR_ATTACH_CONTENT_ID_W, item.contentId);
     try {
-        link.call(kSave, InvokeKind::Method);
+        link.call(DISPID_ATTACHMENT_SAVE, InvokeKind::Method);
     } catch (const ComError&) {
         // The link is in the message already; the message's own save keeps it.
     }
@@ -291,16 +288,18 @@ std::int32_t COutlookMailProcessor::ApplyFlagAndReadState(const DispatchRef& mes
             // Each write stands alone; the next one still runs.
         }
     };
-    if (action.markRead == 1) guarded([&] { message.putProperty(65, Variant::fromBool(false)); });
-    if (action.markUnread == 1) guarded([&] { message.putProperty(65, Variant::fromBool(true)); });
+    if (action.markRead == 1)
+        guarded([&] { message.putProperty(DISPID_MESSAGE_UNREAD, Variant::fromBool(false)); });
+    if (action.markUnread == 1)
+        guarded([&] { message.putProperty(DISPID_MESSAGE_UNREAD, Variant::fromBool(true)); });
     if (action.flagColour == 8) return 1;
     static const std::int32_t kStatus[] = {2, 2, 2, 2, 2, 2, 1, 0};
     static const std::int32_t kIcon[] = {6, 5, 4, 3, 2, 1, 0, 0};
     const bool known = action.flagColour >= 0 && action.flagColour <= 7;
     const std::int32_t status = known ? kStatus[action.flagColour] : 0;
     const std::int32_t icon = known ? kIcon[action.flagColour] : 0;
-    guarded([&] { message.putProperty(25, Variant::fromI4(status)); });
-    guarded([&] { message.putProperty(23, Variant::fromI4(icon)); });
+    guarded([&] { message.putProperty(DISPID_MESSAGE_FLAGSTATUS, Variant::fromI4(status)); });
+    guarded([&] { message.putProperty(DISPID_MESSAGE_FLAGICON, Variant::fromI4(icon)); });
     guarded([&] { CRdoMail::Save(message); });
     return 1;
 }
@@ -324,16 +323,17 @@ std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message
 
     DispatchRef session;
     try {
-        message.getProperty(1007, session);
+        message.getProperty(DISPID_MESSAGE_SESSION, session);
     } catch (const ComError&) {
         return 1;
     }
     DispatchRef folder;
     try {
         Variant opened;
-        session.invoke(10, InvokeKind::Method,
-                       {Variant::fromString(folderId), Variant::fromString(storeId), Variant::fromI4(16)},
-                       opened);
+        session.invoke(
+            DISPID_SESSION_GETFOLDERFROMID, InvokeKind::Method,
+            {Variant::fromString(folderId), Variant::fromString(storeId), Variant::fromI4(MAPI_BEST_ACCESS)},
+            opened);
         if (opened.type() == VarType::Dispatch) folder = opened.toDispatch();
     } catch (const ComError&) {
         return 1;
@@ -356,7 +356,7 @@ std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message
     }
     if (mode == Copy) {
         try {
-            message.call(5, InvokeKind::Method, {Variant::fromDispatch(folder)});
+            message.call(DISPID_MESSAGE_COPYTO, InvokeKind::Method, {Variant::fromDispatch(folder)});
         } catch (const ComError&) {
             // Not copied; nothing is retried.
         }
@@ -364,7 +364,7 @@ std::int32_t COutlookMailProcessor::MoveOrCopyMessage(const DispatchRef& message
     }
     try {
         Variant moved;
-        message.invoke(68, InvokeKind::Method, {Variant::fromDispatch(folder)}, moved);
+        message.invoke(DISPID_MESSAGE_MOVE, InvokeKind::Method, {Variant::fromDispatch(folder)}, moved);
         if (moved.type() == VarType::Dispatch) CRdoMail::Save(moved.toDispatch());
     } catch (const ComError&) {
         // Not moved; the message stays where it is.

@@ -1,8 +1,11 @@
 #include "common/engine/RdoMail.h"
 
+#include "platform/redemption/RdoDispIds.h"
+
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
@@ -14,26 +17,34 @@ QString textProperty(const DispatchRef& object, platform::com::DISPID id) {
 
 }  // namespace
 
-void CRdoMail::Save(const DispatchRef& item) { item.call(6, InvokeKind::Method); }
+void CRdoMail::Save(const DispatchRef& item) { item.call(DISPID_MESSAGE_SAVE, InvokeKind::Method); }
 
-QString CRdoMail::GetString38(const DispatchRef& message) { return textProperty(message, 38); }
+QString CRdoMail::GetString38(const DispatchRef& message) {
+    return textProperty(message, DISPID_MESSAGE_RECEIVEDBYNAME);
+}
 
-QString CRdoMail::GetSenderEmailAddress(const DispatchRef& message) { return textProperty(message, 50); }
+QString CRdoMail::GetSenderEmailAddress(const DispatchRef& message) {
+    return textProperty(message, DISPID_MESSAGE_SENDEREMAILADDRESS);
+}
 
-QString CRdoMail::GetSenderName(const DispatchRef& message) { return textProperty(message, 52); }
+QString CRdoMail::GetSenderName(const DispatchRef& message) {
+    return textProperty(message, DISPID_MESSAGE_SENDERNAME);
+}
 
 std::int32_t CRdoMail::GetUnRead(const DispatchRef& message) {
     bool unread = false;
-    message.getProperty(65, unread);
+    message.getProperty(DISPID_MESSAGE_UNREAD, unread);
     return unread ? 1 : 0;
 }
 
 QString CRdoAttachment::GetDisplayName(const DispatchRef& attachment) {
-    return textProperty(attachment, 103);
+    return textProperty(attachment, DISPID_ATTACHMENT_DISPLAYNAME);
 }
 
-QString CRdoAttachment::GetFileName(const DispatchRef& attachment) { return textProperty(attachment, 104); }
+QString CRdoAttachment::GetFileName(const DispatchRef& attachment) {
+    return textProperty(attachment, DISPID_ATTACHMENT_FILENAME);
+}
 
 void CRdoAttachment::SaveAsFile(const DispatchRef& attachment, const QString& path) {
-    attachment.call(11, InvokeKind::Method, {Variant::fromString(path)});
+    attachment.call(DISPID_ATTACHMENT_SAVEASFILE, InvokeKind::Method, {Variant::fromString(path)});
 }

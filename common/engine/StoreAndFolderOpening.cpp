@@ -4,23 +4,16 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
 #include "platform/com/ComError.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::DISPID;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
-
-constexpr DISPID kSessionGetStore = 11;
-constexpr DISPID kStoreGetFolder = 8;
-constexpr DISPID kStoreRootFolder = 0x68;
-constexpr DISPID kFolderSubFolders = 0x12;
-constexpr DISPID kFoldersGetFirst = 5;
-constexpr DISPID kFoldersGetNext = 7;
-constexpr DISPID kFoldersAdd = 4;
-constexpr std::int32_t kMapiBestAccess = 16;
 
 DispatchRef callForObject(const DispatchRef& object, DISPID id, const std::vector<Variant>& args = {}) {
     Variant result;
@@ -30,14 +23,14 @@ DispatchRef callForObject(const DispatchRef& object, DISPID id, const std::vecto
 
 DispatchRef subFolders(const DispatchRef& folder) {
     DispatchRef folders;
-    folder.getProperty(kFolderSubFolders, folders);
+    folder.getProperty(DISPID_FOLDER_FOLDERS, folders);
     return folders;
 }
 
 // The member of exactly this name; empty when there is none.
 DispatchRef findMember(const QString& name, const DispatchRef& folders) {
-    for (DispatchRef member = callForObject(folders, kFoldersGetFirst); member;
-         member = callForObject(folders, kFoldersGetNext)) {
+    for (DispatchRef member = callForObject(folders, DISPID_FOLDERS_GETFIRST); member;
+         member = callForObject(folders, DISPID_FOLDERS_GETNEXT)) {
         if (CRdoDispatch::GetString0(member) == name) return member;
     }
     return {};
@@ -50,8 +43,8 @@ bool COrbanelOutlookFile::OpenStore(const QString& storeEntryId, const QString&,
     if (!storeEntryId.isEmpty()) {
         try {
             currentStore =
-                callForObject(session, kSessionGetStore,
-                              {Variant::fromString(storeEntryId), Variant::fromI4(kMapiBestAccess)});
+                callForObject(session, DISPID_SESSION_GETSTOREFROMID,
+                              {Variant::fromString(storeEntryId), Variant::fromI4(MAPI_BEST_ACCESS)});
         } catch (const ComError&) {
             currentStore.release();
         }
@@ -65,8 +58,8 @@ int COrbanelOutlookFile::OpenFolder(const QString& folderPath, DispatchRef& fold
     folder.release();
     if (!folderEntryId.isEmpty()) {
         try {
-            folder = callForObject(currentStore, kStoreGetFolder,
-                                   {Variant::fromString(folderEntryId), Variant::fromI4(kMapiBestAccess)});
+            folder = callForObject(currentStore, DISPID_STORE_GETFOLDERFROMID,
+                                   {Variant::fromString(folderEntryId), Variant::fromI4(MAPI_BEST_ACCESS)});
         } catch (const ComError&) {
             folder.release();
         }
@@ -76,7 +69,7 @@ int COrbanelOutlookFile::OpenFolder(const QString& folderPath, DispatchRef& fold
     if (CountPathLevels(folderPath) == 0) return 1;
     try {
         DispatchRef root;
-        currentStore.getProperty(kStoreRootFolder, root);
+        currentStore.getProperty(DISPID_STORE_ROOTFOLDER, root);
         OpenFolderByPath(folderPath, messageClass, subFolders(root));
         folder = currentFolder;
         if (folder) folderEntryId = CRdoDispatch::GetString9(folder);
@@ -119,7 +112,7 @@ DispatchRef COrbanelOutlookFile::FindChildFolder(const QString& name, const Disp
 DispatchRef COrbanelOutlookFile::AddChildFolder(const QString& name, const QString& folderClass,
                                                 const DispatchRef& folders) {
     try {
-        currentFolder = callForObject(folders, kFoldersAdd,
+        currentFolder = callForObject(folders, DISPID_FOLDERS_ADD,
                                       {Variant::fromString(name), Variant::fromString(folderClass)});
         return subFolders(currentFolder);
     } catch (const ComError&) {

@@ -3,43 +3,19 @@
 #include <QUuid>
 
 #include "common/outlook/RdoDispatch.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Folders.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
 const QString kInstallHint =
     QStringLiteral(". Please make sure Outlook is installed and configured properly.");
-const QString kPublicStrings = QStringLiteral("{00020329-0000-0000-C000-000000000046}");
-
-// Session members.
-constexpr platform::com::DISPID kSessionLoggedOn = 2;
-constexpr platform::com::DISPID kSessionLogon = 4;
-constexpr platform::com::DISPID kSessionAddressBook = 8;
-constexpr platform::com::DISPID kSessionLogoff = 18;
-constexpr platform::com::DISPID kSessionStores = 6;
-// Stores collection.
-constexpr platform::com::DISPID kStoresCount = 2;
-constexpr platform::com::DISPID kStoresItem = 0;
-// Store members.
-constexpr platform::com::DISPID kStoreGetIDsFromNames = 2;
-constexpr platform::com::DISPID kStoreFields = 3;
-constexpr platform::com::DISPID kStoreSave = 6;
-constexpr platform::com::DISPID kStoreRootFolder = 0x68;
-// Folder and folders collection.
-constexpr platform::com::DISPID kFolderFolders = 0x12;
-constexpr platform::com::DISPID kFoldersGetFirst = 5;
-constexpr platform::com::DISPID kFoldersGetNext = 7;
-// Address book and its selection.
-constexpr platform::com::DISPID kAddressBookShowAddressBook = 10;
-constexpr platform::com::DISPID kEntriesCount = 80;
-constexpr platform::com::DISPID kEntriesItem = 0;
-
-constexpr std::int32_t kUnicodeType = 0x1F;
 
 QString withoutLeadingBackslashes(QString path) {
     qsizetype n = 0;
@@ -115,7 +91,7 @@ bool COrbanelOutlookFile::Logon(QString& errorText) {
 
     session = created;
     try {
-        session.call(kSessionLogon, InvokeKind::Method,
+        session.call(DISPID_SESSION_LOGON, InvokeKind::Method,
                      {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(),
                       Variant::fromI4(0), Variant::fromI4(1)});
     } catch (const ComError&) {
@@ -130,8 +106,8 @@ void COrbanelOutlookFile::Logoff() {
     if (session.isNull()) return;
     try {
         bool loggedOn = false;
-        session.getProperty(kSessionLoggedOn, loggedOn);
-        if (loggedOn) session.call(kSessionLogoff, InvokeKind::Method);
+        session.getProperty(DISPID_SESSION_LOGGEDON, loggedOn);
+        if (loggedOn) session.call(DISPID_SESSION_LOGOFF, InvokeKind::Method);
     } catch (const ComError&) {
         // A session that cannot say or cannot log off is forgotten all the same.
     }
@@ -143,16 +119,17 @@ QString COrbanelOutlookFile::GetStoreStamp(const DispatchRef& store) {
     QString stamp;
     try {
         Variant id;
-        store.invoke(kStoreGetIDsFromNames, InvokeKind::Method,
-                     {Variant::fromString(kPublicStrings), Variant::fromString(QStringLiteral("WOLPPstId"))},
+        store.invoke(DISPID_STORE_GETIDSFROMNAMES, InvokeKind::Method,
+                     {Variant::fromString(QLatin1String(PS_PUBLIC_STRINGS)),
+                      Variant::fromString(QStringLiteral("WOLPPstId"))},
                      id);
-        tag = id.toI4() | kUnicodeType;
+        tag = id.toI4() | PT_UNICODE;
     } catch (const ComError&) {
         return {};
     }
     try {
         Variant value;
-        store.invoke(kStoreFields, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
+        store.invoke(DISPID_STORE_FIELDS, InvokeKind::PropertyGet, {Variant::fromI4(tag)}, value);
         if (value.isString()) stamp = value.rawString();
     } catch (const ComError&) {
         return {};
@@ -161,12 +138,12 @@ QString COrbanelOutlookFile::GetStoreStamp(const DispatchRef& store) {
     if (stamp.isEmpty() || IsKnownStoreStamp(stamp)) {
         stamp = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         try {
-            store.putProperty(kStoreFields, {Variant::fromI4(tag), Variant::fromString(stamp)});
+            store.putProperty(DISPID_STORE_FIELDS, {Variant::fromI4(tag), Variant::fromString(stamp)});
         } catch (const ComError&) {
             // The stamp still tells the stores of this listing apart; it is written next time.
         }
         try {
-            store.call(kStoreSave, InvokeKind::Method);
+            store.call(DISPID_STORE_SAVE, InvokeKind::Method);
         } catch (const ComError&) {
             // As above: an unsaved stamp is renewed at a later listing.
         }
@@ -185,7 +162,7 @@ bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeR
 
     bool loggedOn = false;
     try {
-        session.getProperty(kSessionLoggedOn, loggedOn);
+        session.getProperty(DISPID_SESSION_LOGGEDON, loggedOn);
     } catch (const ComError&) {
         loggedOn = false;
     }
@@ -197,16 +174,16 @@ bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeR
     DispatchRef stores;
     std::int32_t count = 0;
     try {
-        session.getProperty(kSessionStores, stores);
+        session.getProperty(DISPID_SESSION_STORES, stores);
         if (stores.isNull()) return true;
-        stores.getProperty(kStoresCount, count);
+        stores.getProperty(DISPID_STORES_COUNT, count);
     } catch (const ComError&) {
         return false;
     }
 
     for (std::int32_t i = 1; i <= count; ++i) {
         try {
-            stores.getProperty(kStoresItem, currentStore, {Variant::fromI4(i)});
+            stores.getProperty(DISPID_STORES_ITEM, currentStore, {Variant::fromI4(i)});
         } catch (const ComError&) {
             continue;
         }
@@ -215,7 +192,7 @@ bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeR
 
         DispatchRef root;
         try {
-            currentStore.getProperty(kStoreRootFolder, root);
+            currentStore.getProperty(DISPID_STORE_ROOTFOLDER, root);
         } catch (const ComError&) {
             root.release();
         }
@@ -252,7 +229,7 @@ bool COrbanelOutlookFile::AddSubFolders(const DispatchRef& folder, platform::ui:
                                         int level) {
     DispatchRef folders;
     try {
-        folder.getProperty(kFolderFolders, folders);
+        folder.getProperty(DISPID_FOLDER_FOLDERS, folders);
     } catch (const ComError&) {
         return false;
     }
@@ -261,7 +238,7 @@ bool COrbanelOutlookFile::AddSubFolders(const DispatchRef& folder, platform::ui:
     DispatchRef current;
     try {
         Variant first;
-        folders.invoke(kFoldersGetFirst, InvokeKind::Method, {}, first);
+        folders.invoke(DISPID_FOLDERS_GETFIRST, InvokeKind::Method, {}, first);
         current = first.toDispatch();
     } catch (const ComError&) {
         current.release();
@@ -296,7 +273,7 @@ bool COrbanelOutlookFile::AddSubFolders(const DispatchRef& folder, platform::ui:
 
         Variant next;
         try {
-            folders.invoke(kFoldersGetNext, InvokeKind::Method, {}, next);
+            folders.invoke(DISPID_FOLDERS_GETNEXT, InvokeKind::Method, {}, next);
             current = next.toDispatch();
         } catch (const ComError&) {
             break;
@@ -348,11 +325,11 @@ int COrbanelOutlookFile::SelectAddresses(platform::win::HWND owner, QStringList&
     DispatchRef addressBook;
     DispatchRef picked;
     try {
-        session.getProperty(kSessionAddressBook, addressBook);
+        session.getProperty(DISPID_SESSION_ADDRESSBOOK, addressBook);
         if (addressBook.isNull()) return 0;
         Variant result;
         addressBook.invoke(
-            kAddressBookShowAddressBook, InvokeKind::Method,
+            DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
             {Variant::fromString(QStringLiteral("Administrator; Postmaster; Helpdesk; Webmaster")),
              Variant::fromString(QStringLiteral("Select allowed addresses")),
              Variant::fromString(QStringLiteral("tpgaolur")), Variant::fromString(QStringLiteral("yhythz")),
@@ -371,10 +348,10 @@ int COrbanelOutlookFile::SelectAddresses(platform::win::HWND owner, QStringList&
     QStringList texts;
     try {
         std::int32_t count = 0;
-        picked.getProperty(kEntriesCount, count);
+        picked.getProperty(DISPID_ADDRESSENTRIES_COUNT, count);
         for (std::int32_t i = 1; i <= count; ++i) {
             DispatchRef entry;
-            picked.getProperty(kEntriesItem, entry, {Variant::fromI4(i)});
+            picked.getProperty(DISPID_ADDRESSENTRIES_ITEM, entry, {Variant::fromI4(i)});
             if (entry.isNull()) return 0;
             texts.append(CRdoDispatch::GetString7(entry));
         }

@@ -7,7 +7,7 @@ RdoAddressBook::Table RdoAddressBook::table() {
     return {
         // ShowAddressBook: nine arguments; the preset recipients, the title, the label and
         // the owner window matter here, the others are passed through by the caller unread.
-        {{10, InvokeKind::Method},
+        {{DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method},
          [](RdoAddressBook& book, const Args& a) {
              AddressBookRequest request;
              for (const QString& name : argString(a, 0).split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -28,9 +28,9 @@ RdoAddressBook::Table RdoAddressBook::table() {
 
 RdoAddressEntries::Table RdoAddressEntries::table() {
     return {
-        {{80, InvokeKind::PropertyGet},
+        {{DISPID_ADDRESSENTRIES_COUNT, InvokeKind::PropertyGet},
          [](RdoAddressEntries& e, const Args&) { return Variant::fromI4(std::int32_t(e.entries.size())); }},
-        {{0, InvokeKind::PropertyGet},
+        {{DISPID_ADDRESSENTRIES_ITEM, InvokeKind::PropertyGet},
          [](RdoAddressEntries& e, const Args& a) {
              const std::int32_t i = argInt(a, 0);
              if (i < 1 || i > e.entries.size())
@@ -44,9 +44,9 @@ RdoAddressEntries::Table RdoAddressEntries::table() {
 
 RdoAddressEntry::Table RdoAddressEntry::table() {
     return {
-        {{0, InvokeKind::PropertyGet},
+        {{DISPID_ADDRESSENTRY_NAME, InvokeKind::PropertyGet},
          [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.name); }},
-        {{7, InvokeKind::PropertyGet},
+        {{DISPID_ADDRESSENTRY_ADDRESS, InvokeKind::PropertyGet},
          [](RdoAddressEntry& e, const Args&) { return Variant::fromString(e.entry.address); }},
     };
 }

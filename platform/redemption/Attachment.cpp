@@ -4,6 +4,10 @@
 
 namespace platform::redemption {
 
+static_assert(mailstore::ByValue == ATTACH_BY_VALUE && mailstore::ByReference == ATTACH_BY_REFERENCE &&
+              mailstore::ByReferenceOnly == ATTACH_BY_REF_ONLY &&
+              mailstore::EmbeddedMessage == ATTACH_EMBEDDED_MSG);
+
 Variant RdoAttachments::item(std::int32_t index) {
     auto attachment = message->attachment(index - 1);
     if (!attachment) raise(com::DISP_E_BADINDEX, QStringLiteral("No attachment %1").arg(index));
@@ -16,11 +20,13 @@ Variant RdoAttachments::item(std::int32_t index) {
 RdoAttachments::Table RdoAttachments::table() {
     using A = RdoAttachments;
     return {
-        {{80, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENTS_COUNT, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromI4(a.message->attachmentCount()); }},
-        {{4, InvokeKind::Method}, [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
-        {{0, InvokeKind::PropertyGet}, [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
-        {{84, InvokeKind::Method},
+        {{DISPID_ATTACHMENTS_ITEM, InvokeKind::Method},
+         [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
+        {{DISPID_ATTACHMENTS_ITEMPROPERTY, InvokeKind::PropertyGet},
+         [](A& a, const Args& args) { return a.item(argInt(args, 0)); }},
+        {{DISPID_ATTACHMENTS_REMOVE, InvokeKind::Method},
          [](A& a, const Args& args) -> Variant {
              const std::int32_t i = argInt(args, 0);
              if (i < 1 || i > a.message->attachmentCount())
@@ -30,7 +36,7 @@ RdoAttachments::Table RdoAttachments::table() {
          }},
         // Add(source, type, position, display name). Attachments are appended; nothing reads
         // their order after an add.
-        {{101, InvokeKind::Method},
+        {{DISPID_ATTACHMENTS_ADD, InvokeKind::Method},
          [](A& a, const Args& args) {
              const QString source = argString(args, 0);
              const std::int32_t type = argInt(args, 1, mailstore::ByValue);
@@ -66,12 +72,12 @@ RdoAttachments::Table RdoAttachments::table() {
 RdoAttachment::Table RdoAttachment::table() {
     using A = RdoAttachment;
     return {
-        {{3, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_FIELDS, InvokeKind::PropertyGet},
          [](A& a, const Args& args) {
              const auto tag = tagOf(arg(args, 0));
              return tag ? textOrEmpty(a.attachment->property(*tag)) : Variant();
          }},
-        {{3, InvokeKind::PropertyPut},
+        {{DISPID_ATTACHMENT_FIELDS, InvokeKind::PropertyPut},
          [](A& a, const Args& args) -> Variant {
              const auto tag = tagOf(arg(args, 0));
              if (!tag) raise(com::E_INVALIDARG, QStringLiteral("No property tag given"));
@@ -79,37 +85,37 @@ RdoAttachment::Table RdoAttachment::table() {
              return {};
          }},
         // The attachment already lives in the message's state; the message save writes it.
-        {{6, InvokeKind::Method},
+        {{DISPID_ATTACHMENT_SAVE, InvokeKind::Method},
          [](A& a, const Args&) -> Variant {
              if (a.attachment->isRemoved())
                  raise(com::MAPI_E_NOT_FOUND, QStringLiteral("The attachment was removed"));
              return {};
          }},
-        {{7, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_PATHNAME, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromString(a.attachment->linkPath()); }},
-        {{9, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_TYPE, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromI4(a.attachment->type()); }},
-        {{11, InvokeKind::Method},
+        {{DISPID_ATTACHMENT_SAVEASFILE, InvokeKind::Method},
          [](A& a, const Args& args) -> Variant {
              const QString path = argString(args, 0);
              if (path.isEmpty()) raise(com::E_INVALIDARG, QStringLiteral("No file name given"));
              a.attachment->saveAsFile(path);
              return {};
          }},
-        {{13, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_CONTENTS, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromBytes(a.attachment->contents()); }},
-        {{13, InvokeKind::PropertyPut},
+        {{DISPID_ATTACHMENT_CONTENTS, InvokeKind::PropertyPut},
          [](A& a, const Args& args) -> Variant {
              a.attachment->setContents(arg(args, 0).toBytes());
              return {};
          }},
-        {{14, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_SIZE, InvokeKind::PropertyGet},
          [](A& a, const Args&) {
              return Variant::fromI4(std::int32_t(std::min<qint64>(a.attachment->size(), INT32_MAX)));
          }},
-        {{103, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_DISPLAYNAME, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromString(a.attachment->displayName()); }},
-        {{104, InvokeKind::PropertyGet},
+        {{DISPID_ATTACHMENT_FILENAME, InvokeKind::PropertyGet},
          [](A& a, const Args&) { return Variant::fromString(a.attachment->fileName()); }},
     };
 }

@@ -5,31 +5,26 @@
 
 namespace platform::redemption {
 
-namespace {
-constexpr DISPID FolderPath = 0x60040001;
-constexpr DISPID ExecSQL = 0x6002000E;
-}  // namespace
-
 RdoFolder::Table RdoFolder::table() {
     return {
-        {{0, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_NAME, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->name()); }},
-        {{7, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_DEFAULTMESSAGECLASS, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->messageClass()); }},
-        {{9, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_ENTRYID, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->entryId()); }},
-        {{12, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_STOREID, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->storeEntryId()); }},
-        {{FolderPath, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_FOLDERPATH, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) { return Variant::fromString(f.folder->path()); }},
-        {{18, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_FOLDERS, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) {
              auto object = std::make_shared<RdoFolders>();
              object->session = f.session;
              object->parent = f.folder;
              return dispatchOf(object);
          }},
-        {{17, InvokeKind::PropertyGet},
+        {{DISPID_FOLDER_ITEMS, InvokeKind::PropertyGet},
          [](RdoFolder& f, const Args&) {
              auto object = std::make_shared<RdoItems>();
              object->session = f.session;
@@ -37,13 +32,13 @@ RdoFolder::Table RdoFolder::table() {
              return dispatchOf(object);
          }},
         // Folder data is written when it changes; nothing is pending here.
-        {{6, InvokeKind::Method}, [](RdoFolder&, const Args&) { return Variant(); }},
+        {{DISPID_FOLDER_SAVE, InvokeKind::Method}, [](RdoFolder&, const Args&) { return Variant(); }},
     };
 }
 
 RdoFolders::Table RdoFolders::table() {
     return {
-        {{5, InvokeKind::Method},
+        {{DISPID_FOLDERS_GETFIRST, InvokeKind::Method},
          [](RdoFolders& f, const Args&) {
              f.members = f.parent->children();
              f.cursor = 0;
@@ -51,13 +46,13 @@ RdoFolders::Table RdoFolders::table() {
              f.cursor = 1;
              return f.session->folderObject(f.members[0]);
          }},
-        {{7, InvokeKind::Method},
+        {{DISPID_FOLDERS_GETNEXT, InvokeKind::Method},
          [](RdoFolders& f, const Args&) {
              if (f.cursor == 0 && f.members.empty()) f.members = f.parent->children();
              if (f.cursor >= f.members.size()) return Variant::fromDispatch({});
              return f.session->folderObject(f.members[f.cursor++]);
          }},
-        {{4, InvokeKind::Method},
+        {{DISPID_FOLDERS_ADD, InvokeKind::Method},
          [](RdoFolders& f, const Args& a) {
              return f.session->folderObject(f.parent->addChild(argString(a, 0), argString(a, 1)));
          }},
@@ -72,12 +67,12 @@ void RdoItems::takeSnapshot() {
 RdoItems::Table RdoItems::table() {
     return {
         // Each count read fixes a new order; items are fetched from the latest one.
-        {{1, InvokeKind::PropertyGet},
+        {{DISPID_ITEMS_COUNT, InvokeKind::PropertyGet},
          [](RdoItems& items, const Args&) {
              items.takeSnapshot();
              return Variant::fromI4(std::int32_t(items.snapshot.size()));
          }},
-        {{9, InvokeKind::Method},
+        {{DISPID_ITEMS_ITEM, InvokeKind::Method},
          [](RdoItems& items, const Args& a) {
              if (!items.taken) items.takeSnapshot();
              const std::int32_t i = argInt(a, 0);
@@ -85,7 +80,7 @@ RdoItems::Table RdoItems::table() {
                  raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
              return items.session->messageObject(items.folder->openMessage(items.snapshot[i - 1]));
          }},
-        {{13, InvokeKind::PropertyGet},
+        {{DISPID_ITEMS_ITEMTABLE, InvokeKind::PropertyGet},
          [](RdoItems& items, const Args&) {
              auto table = std::make_shared<RdoItemTable>();
              table->folder = items.folder;
@@ -99,7 +94,7 @@ RdoItemTable::Table RdoItemTable::table() {
         // The one query asked of a folder's table: the entry ids of its messages, in the
         // folder's fixed order, as of this call. Both spellings callers send are accepted
         // (with or without a comma after the column).
-        {{ExecSQL, InvokeKind::Method},
+        {{DISPID_ITEMTABLE_EXECSQL, InvokeKind::Method},
          [](RdoItemTable& t, const Args& a) {
              static const QRegularExpression query(
                  QStringLiteral(R"(^\s*SELECT\s*"DAV:id"\s*,?\s*FROM\s+Folder\s*$)"),

@@ -9,6 +9,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/mailstore/MailStore.h"
+#include "platform/redemption/RdoDispIds.h"
 
 namespace platform::redemption {
 

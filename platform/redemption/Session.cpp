@@ -53,7 +53,7 @@ RdoSession::Table RdoSession::table() {
     return {
         // Logon: both argument forms (four omitted + 0, 1; or "", 0, 0, 1, hwnd, 0) mean the
         // one default profile.
-        {{4, InvokeKind::Method},
+        {{DISPID_SESSION_LOGON, InvokeKind::Method},
          [](RdoSession& s, const Args&) -> Variant {
              s.loggedOn = false;
              s.stores.clear();
@@ -74,35 +74,35 @@ RdoSession::Table RdoSession::table() {
              s.loggedOn = true;
              return {};
          }},
-        {{2, InvokeKind::PropertyGet},
+        {{DISPID_SESSION_LOGGEDON, InvokeKind::PropertyGet},
          [](RdoSession& s, const Args&) { return Variant::fromBool(s.loggedOn); }},
-        {{18, InvokeKind::Method},
+        {{DISPID_SESSION_LOGOFF, InvokeKind::Method},
          [](RdoSession& s, const Args&) -> Variant {
              s.loggedOn = false;
              s.stores.clear();
              return {};
          }},
-        {{6, InvokeKind::PropertyGet},
+        {{DISPID_SESSION_STORES, InvokeKind::PropertyGet},
          [](RdoSession& s, const Args&) {
              s.requireLogon();
              auto object = std::make_shared<RdoStores>();
              object->session = s.self<RdoSession>();
              return dispatchOf(object);
          }},
-        {{8, InvokeKind::PropertyGet},
+        {{DISPID_SESSION_ADDRESSBOOK, InvokeKind::PropertyGet},
          [](RdoSession& s, const Args&) {
              s.requireLogon();
              auto object = std::make_shared<RdoAddressBook>();
              object->path = Profile::resolve(s.profilePath, s.profile.addressBookPath);
              return dispatchOf(object);
          }},
-        {{11, InvokeKind::Method},
+        {{DISPID_SESSION_GETSTOREFROMID, InvokeKind::Method},
          [](RdoSession& s, const Args& a) { return s.storeObject(s.storeById(argString(a, 0))); }},
-        {{10, InvokeKind::Method},
+        {{DISPID_SESSION_GETFOLDERFROMID, InvokeKind::Method},
          [](RdoSession& s, const Args& a) {
              return s.folderObject(s.folderById(argString(a, 0), argString(a, 1)));
          }},
-        {{9, InvokeKind::Method},
+        {{DISPID_SESSION_GETMESSAGEFROMID, InvokeKind::Method},
          [](RdoSession& s, const Args& a) {
              s.requireLogon();
              const QString id = argString(a, 0).trimmed();
@@ -127,9 +127,9 @@ RdoSession::Table RdoSession::table() {
 
 RdoStores::Table RdoStores::table() {
     return {
-        {{2, InvokeKind::PropertyGet},
+        {{DISPID_STORES_COUNT, InvokeKind::PropertyGet},
          [](RdoStores& s, const Args&) { return Variant::fromI4(std::int32_t(s.session->stores.size())); }},
-        {{0, InvokeKind::PropertyGet},
+        {{DISPID_STORES_ITEM, InvokeKind::PropertyGet},
          [](RdoStores& s, const Args& a) {
              const std::int32_t i = argInt(a, 0);
              if (i < 1 || size_t(i) > s.session->stores.size())
@@ -141,29 +141,29 @@ RdoStores::Table RdoStores::table() {
 
 RdoStore::Table RdoStore::table() {
     return {
-        {{2, InvokeKind::Method},
+        {{DISPID_STORE_GETIDSFROMNAMES, InvokeKind::Method},
          [](RdoStore& s, const Args& a) {
              const int id = s.store->namedPropertyId(argString(a, 0), argString(a, 1));
-             return Variant::fromI4(static_cast<std::int32_t>((std::uint32_t(id) << 16) | 0x001Fu));
+             return Variant::fromI4(static_cast<std::int32_t>((std::uint32_t(id) << 16) | PT_UNICODE));
          }},
-        {{3, InvokeKind::PropertyGet},
+        {{DISPID_STORE_FIELDS, InvokeKind::PropertyGet},
          [](RdoStore& s, const Args& a) {
              const auto tag = tagOf(arg(a, 0));
              return tag ? textOrEmpty(s.store->property(*tag)) : Variant();
          }},
-        {{3, InvokeKind::PropertyPut},
+        {{DISPID_STORE_FIELDS, InvokeKind::PropertyPut},
          [](RdoStore& s, const Args& a) -> Variant {
              const auto tag = tagOf(arg(a, 0));
              if (!tag) raise(com::E_INVALIDARG, QStringLiteral("No property tag given"));
              s.store->setProperty(*tag, arg(a, 1).toString());
              return {};
          }},
-        {{6, InvokeKind::Method},
+        {{DISPID_STORE_SAVE, InvokeKind::Method},
          [](RdoStore& s, const Args&) -> Variant {
              s.store->save();
              return {};
          }},
-        {{8, InvokeKind::Method},
+        {{DISPID_STORE_GETFOLDERFROMID, InvokeKind::Method},
          [](RdoStore& s, const Args& a) {
              auto folder = s.store->folderByEntryId(argString(a, 0));
              if (!folder)
@@ -171,9 +171,9 @@ RdoStore::Table RdoStore::table() {
                        QStringLiteral("No folder has the entry id \"%1\"").arg(argString(a, 0)));
              return s.session->folderObject(folder);
          }},
-        {{104, InvokeKind::PropertyGet},
+        {{DISPID_STORE_ROOTFOLDER, InvokeKind::PropertyGet},
          [](RdoStore& s, const Args&) { return s.session->folderObject(s.store->rootFolder()); }},
-        {{10, InvokeKind::PropertyGet},
+        {{DISPID_STORE_NAME, InvokeKind::PropertyGet},
          [](RdoStore& s, const Args&) { return Variant::fromString(s.store->displayName()); }},
     };
 }
