@@ -8,7 +8,7 @@
 #include "ZipCompression/ZipRequest.h"
 #include "common/control/ControlProtocol.h"
 #include "common/engine/CounterFormat.h"
-#include "platform/win/Window.h"
+#include "platform/win/WinTypes.h"
 #include "platform/zip/ZipArchive.h"
 
 using namespace platform::win;
@@ -34,35 +34,19 @@ void SplitName(const QString& name, QString& base, QString& extension) {
 
 }  // namespace
 
-CZipCompressionDlg::CZipCompressionDlg() = default;
-
-CZipCompressionDlg::~CZipCompressionDlg() = default;
-
-void CZipCompressionDlg::DoModal() {
-    m_window = std::make_unique<Window>(QStringLiteral("#32770"), CAPTION_ZIP_COMPRESSION);
-    m_window->setHandler([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        return WindowProc(hwnd, message, wParam, lParam);
-    });
-    m_window->setShowHandler([this](bool show) { OnWindowPosChanging(show); });
-    RunMessageLoop(m_window->handle());
-    m_window.reset();
-}
-
-HWND CZipCompressionDlg::GetSafeHwnd() const { return m_window ? m_window->handle() : 0; }
-
-void CZipCompressionDlg::OnWindowPosChanging(bool) { m_window->setVisible(false); }
-
-LRESULT CZipCompressionDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
+CZipCompressionDlg::CZipCompressionDlg() : HiddenDialog(IDD_ZIPCOMPRESSION_DIALOG) {
+    SetWindowText(CAPTION_ZIP_COMPRESSION);
+    onMessage(WM_COPYDATA, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (cds == nullptr) return 0;
         const QByteArray data =
             cds->lpData ? QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData))
                         : QByteArray();
         return OnCopyData(cds->dwData, data);
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    });
 }
+
+CZipCompressionDlg::~CZipCompressionDlg() = default;
 
 std::int32_t CZipCompressionDlg::OnCopyData(quintptr dwData, const QByteArray& data) {
     if (dwData == ZIP_REQUEST_ADD) {

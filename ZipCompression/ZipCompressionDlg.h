@@ -8,27 +8,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/win/WinTypes.h"
+#include "platform/ui/Dialog.h"
 
-namespace platform::win {
-class Window;
-}
 namespace platform::zip {
 class ZipArchive;
 }
 
-class CZipCompressionDlg {
+// The dialog's template number.
+inline constexpr int IDD_ZIPCOMPRESSION_DIALOG = 102;
+
+// Never shown: DoModal serves requests sent to the window captioned "Tavrin Zip Compression"
+// until the dialog ends (WM_CLOSE or its cancel command).
+class CZipCompressionDlg : public platform::ui::HiddenDialog {
+    Q_OBJECT
 public:
     CZipCompressionDlg();
-    ~CZipCompressionDlg();
-
-    // Creates the hidden window captioned "Tavrin Zip Compression" and serves requests until
-    // the window is closed.
-    void DoModal();
-    platform::win::HWND GetSafeHwnd() const;
-
-    // The window stays hidden whatever asks to show it.
-    void OnWindowPosChanging(bool show);
+    ~CZipCompressionDlg() override;
 
     // Dispatch of one WM_COPYDATA: an add (dwData 0) or an extract (dwData 1) whose record is
     // complete; anything else, a short record or a field without its zero gives 0 untouched.
@@ -47,10 +42,6 @@ public:
                                     const QString& entryName);
 
 private:
-    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT message,
-                                      platform::win::WPARAM wParam, platform::win::LPARAM lParam);
-
-    std::unique_ptr<platform::win::Window> m_window;
     QString m_strTargetFolder;
     QString m_strZipName;
     QString m_strSourceFile;

@@ -1,6 +1,7 @@
 #include "common/rules/RuleFile.h"
 
-#include "platform/ui/MessageBox.h"
+#include <mutex>
+
 #include "platform/win/BinaryRecord.h"
 
 using platform::com::OleDateTime;
@@ -13,6 +14,18 @@ namespace {
 const QString kMagic = QStringLiteral("Velko File");
 const QString kNotValid = QStringLiteral("Not a valid file to import.");
 const QString kCorrupt = QStringLiteral("Unable to read the file. File type is wrong or file is corrupt.");
+
+std::mutex g_displayMutex;
+CRuleFile::MessageDisplay g_display;
+
+void show(const QString& text) {
+    CRuleFile::MessageDisplay display;
+    {
+        std::lock_guard lock(g_displayMutex);
+        display = g_display;
+    }
+    if (display) display(text);
+}
 
 std::int32_t len(const QString& text) { return BinaryWriter::lengthWithZero(text); }
 
@@ -46,6 +59,11 @@ bool inRange(std::int32_t value, std::int32_t low, std::int32_t high) {
 }  // namespace
 
 CRuleFile::CRuleFile() = default;
+
+void CRuleFile::SetMessageDisplay(MessageDisplay display) {
+    std::lock_guard lock(g_displayMutex);
+    g_display = std::move(display);
+}
 
 CRuleFile::~CRuleFile() { Close(); }
 
@@ -266,7 +284,7 @@ int CRuleFile::ExportRule(ST_RULE_INFO& rule) {
 // ---- reading
 
 bool CRuleFile::Corrupt() {
-    if (!m_reported) platform::ui::AfxMessageBox(kCorrupt, 0);
+    if (!m_reported) show(kCorrupt);
     m_reported = true;
     return false;
 }
@@ -299,7 +317,7 @@ bool CRuleFile::ReadHeader(BinaryReader& r, Counts& counts) {
     QString magic;
     if (ok && header[0] == len(kMagic)) ok = r.readString(header[0], magic);
     if (!ok || magic != kMagic) {
-        platform::ui::AfxMessageBox(kNotValid, 0);
+        show(kNotValid);
         m_reported = true;
         return false;
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "common/rules/RuleRecord.h"
@@ -39,9 +40,14 @@ public:
     // 1 when every part was written, else 0 (also when no file is open).
     int ExportRule(ST_RULE_INFO& rule);
     // 1 when every part was read, else 0 after "Not a valid file to import." or "Unable to read
-    // the file. File type is wrong or file is corrupt." was shown; what was read stays in the
-    // record. The record is expected fresh from construction.
+    // the file. File type is wrong or file is corrupt." went to the program's display; what was
+    // read stays in the record. The record is expected fresh from construction.
     int ImportRule(ST_RULE_INFO& rule);
+
+    // The program's way of showing the import's messages (a box with an OK button under the
+    // program's title); without one the result alone reports the failure. Set once at start.
+    using MessageDisplay = std::function<void(const QString& text)>;
+    static void SetMessageDisplay(MessageDisplay display);
 
     // The size beyond which a file is no rule file.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;

@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "common/rules/RuleFile.h"
-#include "platform/ui/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
-    static const bool quiet = [] {
-        platform::ui::setMessageBoxHandler([](const platform::ui::MessageBoxCall&) { return 1; });
-        return true;
-    }();
-    (void)quiet;
     const QString path = dir.filePath(QStringLiteral("rule.dat"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

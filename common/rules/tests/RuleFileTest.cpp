@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 
 #include "common/rules/RuleFile.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/win/BinaryRecord.h"
 
 using platform::com::OleDateTime;
@@ -54,6 +53,21 @@ ST_RULE_INFO fullRule() {
     return r;
 }
 
+// What the importer hands the program's display, in order.
+class ShownMessages {
+public:
+    ShownMessages() {
+        CRuleFile::SetMessageDisplay([this](const QString& text) { m_calls.push_back(text); });
+    }
+    ~ShownMessages() { CRuleFile::SetMessageDisplay({}); }
+    const std::vector<QString>& calls() const { return m_calls; }
+    QStringList texts() const { return QStringList(m_calls.begin(), m_calls.end()); }
+    void clear() { m_calls.clear(); }
+
+private:
+    std::vector<QString> m_calls;
+};
+
 class RuleFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -81,7 +95,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    platform::ui::ScriptedMessageBoxes boxes;
+    ShownMessages boxes;
 };
 
 TEST_F(RuleFileTest, FullRuleRoundTrips) {
