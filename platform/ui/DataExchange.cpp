@@ -38,6 +38,12 @@ bool scanInteger(const QString& text, bool allowSign, qint64& value) {
     return true;
 }
 
+// Writing the text a control already shows leaves it alone: an edit keeps its caret and
+// selection, and sends no change, when a handler writes back what the user just typed.
+void showText(QWidget* w, const QString& text) {
+    if (WidgetText(w) != text) SetWidgetText(w, text);
+}
+
 }  // namespace
 
 DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
@@ -65,14 +71,14 @@ void DataExchange::Text(int id, QString& value) {
     if (m_bSaveAndValidate)
         value = WidgetText(w);
     else
-        SetWidgetText(w, value);
+        showText(w, value);
 }
 
 void DataExchange::Text(int id, std::uint32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        SetWidgetText(w, QString::number(value));
+        showText(w, QString::number(value));
         return;
     }
     qint64 v = 0;
@@ -85,7 +91,7 @@ void DataExchange::Text(int id, std::int32_t& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        SetWidgetText(w, QString::number(value));
+        showText(w, QString::number(value));
         return;
     }
     qint64 v = 0;
@@ -99,7 +105,7 @@ void DataExchange::Text(int id, double& value) {
     QWidget* w = control(id);
     if (!w) return;
     if (!m_bSaveAndValidate) {
-        SetWidgetText(w, QString::number(value, 'g', 15));
+        showText(w, QString::number(value, 'g', 15));
         return;
     }
     bool ok = false;

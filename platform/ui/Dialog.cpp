@@ -244,6 +244,43 @@ QWidget* Dialog::addControl(int id, QWidget* control, const QRect& pixels) {
     return control;
 }
 
+bool Dialog::SubclassDlgItem(int id, QWidget* control) {
+    QWidget* old = GetDlgItem(id);
+    if (!old || !control || old == control) return false;
+    // The text is there before the control is: taking it over notifies no one.
+    control->setParent(nullptr);
+    SetWidgetText(control, WidgetText(old));
+    control->setParent(old->parentWidget());
+    setControlId(control, id);
+    control->setGeometry(old->geometry());
+    control->setFont(old->font());
+    control->setToolTip(old->toolTip());
+    if (old->property("tavrinGroupStart").toBool()) control->setProperty("tavrinGroupStart", true);
+    if (auto* from = qobject_cast<Edit*>(old), *to = qobject_cast<Edit*>(control); from && to) {
+        to->SetLimitText(from->GetLimitText());
+        to->SetDigitsOnly(from->digitsOnly());
+        to->setReadOnly(from->isReadOnly());
+        to->setEchoMode(from->echoMode());
+        to->setAlignment(from->alignment());
+    }
+    if (auto* from = qobject_cast<QLabel*>(old), *to = qobject_cast<QLabel*>(control); from && to)
+        to->setAlignment(from->alignment());
+    if (auto* from = qobject_cast<ListCtrl*>(old), *to = qobject_cast<ListCtrl*>(control); from && to)
+        to->setSelectionMode(from->selectionMode());
+    if (auto* from = qobject_cast<TreeCtrl*>(old), *to = qobject_cast<TreeCtrl*>(control); from && to)
+        to->SetCheckBoxes(from->HasCheckBoxes());
+    for (QObject* child : children())
+        if (auto* spin = qobject_cast<UpDown*>(child); spin && spin->GetBuddy() == old)
+            spin->SetBuddy(qobject_cast<Edit*>(control));
+    QWidget::setTabOrder(old, control);
+    control->stackUnder(old);
+    control->setEnabled(ownEnabled(old));
+    control->setVisible(!old->isHidden());
+    m_controls.insert(id, control);
+    delete old;
+    return true;
+}
+
 void Dialog::groupRadios(const std::vector<int>& ids) {
     auto* group = new QButtonGroup(this);
     bool first = true;

@@ -135,6 +135,11 @@ public:
     // Adopts a control made in code under the id; the dialog becomes its parent.
     QWidget* addControl(int id, QWidget* control, const QRect& pixels = {});
     QWidget* createControl(const ControlSpec& spec);
+    // Puts a control of the dialog's own class in the place of the template control of that id,
+    // as subclassing does: the same id, rectangle, tab place, text, own enabled and shown state,
+    // and the styles of its kind (list selection, tree check boxes, edit limit and modes). The
+    // template's control is destroyed; false when the dialog has no control of that id.
+    bool SubclassDlgItem(int id, QWidget* control);
     // Puts radio buttons firstId..lastId (in id order) in one exclusive run.
     void groupRadios(const std::vector<int>& ids);
     QString GetDlgItemText(int id) const;
