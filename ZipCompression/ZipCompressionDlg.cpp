@@ -5,9 +5,9 @@
 
 #include "ZipCompression/PasswordScrambler.h"
 #include "ZipCompression/ZipArchiveAccess.h"
-#include "ZipCompression/ZipRequest.h"
 #include "common/control/ControlProtocol.h"
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
+#include "common/control/ZipRequest.h"
 #include "platform/win/WinTypes.h"
 #include "platform/zip/ZipArchive.h"
 

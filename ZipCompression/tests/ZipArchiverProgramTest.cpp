@@ -11,8 +11,8 @@
 #include <QThread>
 #include <future>
 
-#include "ZipCompression/ZipRequest.h"
 #include "common/control/ControlProtocol.h"
+#include "common/control/ZipRequest.h"
 #include "platform/win/Window.h"
 
 using namespace platform::win;

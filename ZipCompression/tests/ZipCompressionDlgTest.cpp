@@ -9,7 +9,7 @@
 
 #include "ZipCompression/PasswordScrambler.h"
 #include "ZipCompression/ZipCompressionDlg.h"
-#include "ZipCompression/ZipRequest.h"
+#include "common/control/ZipRequest.h"
 #include "platform/zip/ZipArchive.h"
 
 using platform::zip::ZipArchive;

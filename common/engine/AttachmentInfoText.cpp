@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "ZipCompression/ZipRequest.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/ZipArchiverLink.h"
 #include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Folders.h"

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "ZipCompression/ZipRequest.h"
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/LogFile.h"
 #include "common/engine/LogFileName.h"
 #include "common/engine/NameCleaning.h"

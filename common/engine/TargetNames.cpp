@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
 #include "common/engine/DirectoryManager.h"
 #include "common/engine/NameCleaning.h"
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "ZipCompression/ZipRequest.h"
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/FilterText.h"
 #include "common/engine/NameCleaning.h"
 

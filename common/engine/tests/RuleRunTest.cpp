@@ -4,17 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "common/control/ControlProtocol.h"
 #include "common/control/HandOverFile.h"
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
+#include "common/engine/tests/ArchiverProgram.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/ui/Grid.h"
@@ -221,35 +220,8 @@ TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked) {
     EXPECT_TRUE(Status(*m).isEmpty());
 }
 
-// The zip archiver program of the program folder, for as long as the test runs.
-class Archiver {
-public:
-    Archiver() {
-        const QString folder = qEnvironmentVariable(
-            "TAVRIN_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-        m_process.start(folder + QStringLiteral("/TavrinZipCompression"), {});
-        m_process.waitForStarted(10000);
-        QElapsedTimer t;
-        t.start();
-        while (m_window == 0 && t.elapsed() < 10000) {
-            QThread::msleep(20);
-            m_window = platform::win::FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
-        }
-    }
-    ~Archiver() {
-        if (m_window != 0) platform::win::PostMessageW(m_window, platform::win::WM_CLOSE, 0, 0);
-        if (!m_process.waitForFinished(10000)) m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool running() const { return m_window != 0; }
-
-private:
-    QProcess m_process;
-    platform::win::HWND m_window = 0;
-};
-
 TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore) {
-    Archiver archiver;
+    ArchiverProgram archiver;
     ASSERT_TRUE(archiver.running());
     for (bool describe : {false, true}) {
         SCOPED_TRACE(describe);

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
 #include "common/engine/TargetNames.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <future>
 #include <thread>
 
-#include "ZipCompression/ZipCompressionDlg.h"
-#include "ZipCompression/ZipRequest.h"
 #include "common/control/ControlProtocol.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/OutlookMailProcessor.h"
+#include "common/engine/tests/ArchiverProgram.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Window.h"
 #include "platform/zip/ZipArchive.h"
@@ -299,13 +299,11 @@ TEST_F(ZipSave, AValueThatDoesNotFitItsFieldFailsTheAttachment) {
     EXPECT_EQ(tempLeftovers(), QStringList());
 }
 
-// The archiver's own request handling behind the window: the names the engine records are
-// those the archive holds, whatever counter format the rule gives.
+// The archiver program itself behind the window: the names the engine records are those the
+// archive holds, whatever counter format the rule gives.
 TEST_F(ZipSave, TheRecordedNamesAreThoseTheArchiveHolds) {
-    CZipCompressionDlg handler;
-    StubArchiver archiver([&handler](quintptr code, const QByteArray& data) -> LRESULT {
-        return handler.OnCopyData(code, data);
-    });
+    ArchiverProgram archiver;
+    ASSERT_TRUE(archiver.running());
     const char* formats[] = {"", "%02d", "%2d", "%-3d", "_%04x", "%s", "(%d)"};
     for (const char* format : formats) {
         QDir(m_target).removeRecursively();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ZipCompression/ZipRequest.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/ZipSaving.h"
 #include "platform/win/BinaryRecord.h"
 

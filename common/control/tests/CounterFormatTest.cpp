@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZipCompression/ZipRequest.h"
+#include "common/control/ZipRequest.h"
 
 #include "platform/win/BinaryRecord.h"
 

@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-#include "ZipCompression/ZipRequest.h"
+#include "common/control/ZipRequest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/engine/CounterFormat.h"
+#include "common/control/CounterFormat.h"
 
 #include <cstdio>
 
