@@ -7,6 +7,9 @@ bash scripts/build.sh
 bin="$PWD/build/bin"
 # A demo mail store for a profile that has none yet (the tool leaves an existing one alone).
 "$bin/TavrinDemoStore" || echo "The demo mail store could not be written; starting without it."
+# The add-in installer's part: its registration, and two button entries when there are none.
+"$bin/TavrinMailClient" --register "$bin/OrbanelAddin.so" || echo "The mail-client add-in could not be registered."
+"$bin/TavrinAddinSetup" || echo "The add-in's button entries could not be written."
 echo "Program folder: $bin"
 for f in "$bin"/*; do [ -f "$f" ] && echo "  $(basename "$f")"; done
 

@@ -1,5 +1,7 @@
 #include "platform/com/Dispatch.h"
 
+#include "platform/com/InprocServer.h"
+
 namespace platform::com {
 
 Dispatch::~Dispatch() = default;
@@ -91,8 +93,9 @@ bool CreateDispatch(const QString& progId, DispatchRef& out, HRESULT* error) {
         if (it != t.factories.end()) factory = it->second;
     }
     if (!factory) {
-        if (error) *error = progId.isEmpty() ? CO_E_CLASSSTRING : REGDB_E_CLASSNOTREG;
-        return false;
+        const HRESULT hr = CreateInprocInstance(progId, out);
+        if (error) *error = hr;
+        return !Failed(hr);
     }
     try {
         out = DispatchRef(factory());

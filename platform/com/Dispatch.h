@@ -76,17 +76,22 @@ using ClassFactory = std::function<std::shared_ptr<Dispatch>()>;
 void registerClass(const QString& progId, ClassFactory factory);
 void unregisterClass(const QString& progId);
 
-// Creates the object registered under `progId`. On failure returns false and sets `error` to
-// REGDB_E_CLASSNOTREG (unknown ProgID) or the code the factory raised; a factory may also
-// succeed with no object, which the caller sees as true with an empty `out`.
+// Creates the object registered under `progId` in this process, or else the one an in-process
+// server of the registry serves under it (InprocServer.h). On failure returns false and sets
+// `error` to REGDB_E_CLASSNOTREG (unknown ProgID), the code the factory raised or the server's
+// failure; a factory may also succeed with no object, which the caller sees as true with an
+// empty `out`.
 bool CreateDispatch(const QString& progId, DispatchRef& out, HRESULT* error = nullptr);
 
 // An event source: sinks are dispatch objects whose invoke receives the event's identifier.
+// A source may refuse a connection or its end (a source of its own overrides the two calls).
 class ConnectionPoint {
 public:
-    // Returns the cookie that Unadvise takes (never 0).
-    std::uint32_t advise(const DispatchRef& sink);
-    bool unadvise(std::uint32_t cookie);
+    virtual ~ConnectionPoint() = default;
+    // Returns the cookie that Unadvise takes (never 0); raises ComError when the source refuses.
+    virtual std::uint32_t advise(const DispatchRef& sink);
+    // False when there is no such connection or the source refuses to end it.
+    virtual bool unadvise(std::uint32_t cookie);
     bool hasSinks() const;
     // Delivers the event to every sink in order of advice; a sink that raises does not stop
     // the others (its error is dropped, as the source cannot report it to anyone).

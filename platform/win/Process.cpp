@@ -1,5 +1,7 @@
 #include "platform/win/Process.h"
 
+#include "platform/win/Ansi.h"
+
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -197,6 +199,20 @@ bool ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if ((info->fMask & SEE_MASK_NOCLOSEPROCESS) != 0) info->hProcess = std::move(handle);
     SetLastError(ERROR_SUCCESS);
     return true;
+}
+
+std::intptr_t ShellExecuteA(HWND hwnd, const char* verb, const char* file, const char* parameters,
+                            const char* directory, int show) {
+    const auto text = [](const char* s) { return s == nullptr ? QString() : AnsiToString(QByteArray(s)); };
+    SHELLEXECUTEINFOW info;
+    info.hwnd = hwnd;
+    info.lpVerb = text(verb);
+    info.lpFile = text(file);
+    info.lpParameters = text(parameters);
+    info.lpDirectory = text(directory);
+    info.nShow = show;
+    if (ShellExecuteExW(&info)) return 33;
+    return std::intptr_t(GetLastError());
 }
 
 DWORD WaitForSingleObject(const HANDLE& process, DWORD milliseconds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "platform/win/WinTypes.h"
@@ -36,6 +37,12 @@ struct SHELLEXECUTEINFOW {
 // ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ERROR_NO_ASSOCIATION for another verb than "open"
 // or a file with no opener.
 bool ShellExecuteExW(SHELLEXECUTEINFOW* info);
+
+// The short 8-bit form: `file`, `parameters` and `directory` are Windows-1252 text (null or
+// empty for none); no process handle is kept. Returns a value above 32 on success, otherwise
+// the error code (ERROR_FILE_NOT_FOUND, ...), as the system's short form does.
+std::intptr_t ShellExecuteA(HWND hwnd, const char* verb, const char* file, const char* parameters,
+                            const char* directory, int show);
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
