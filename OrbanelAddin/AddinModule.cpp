@@ -39,7 +39,8 @@ struct ScriptLine {
 };
 
 const QString kClsidKey = QStringLiteral("CLSID\\") + CLSID_MyCtrl;
-const QString kAddinKey = QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\") + PROGID_MyCtrl_VersionIndependent;
+const QString kAddinKey =
+    QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\") + PROGID_MyCtrl_VersionIndependent;
 const QString kTypeLibKey = QStringLiteral("TypeLib\\") + LIBID_ORBANELADDINLib;
 
 std::vector<ScriptLine> registryScript(const QString& module) {
@@ -52,7 +53,10 @@ std::vector<ScriptLine> registryScript(const QString& module) {
         {HKEY_CLASSES_ROOT, PROGID_MyCtrl_VersionIndependent + QStringLiteral("\\CurVer"), {}, PROGID_MyCtrl},
         {HKEY_CLASSES_ROOT, kClsidKey, {}, mine, true, true},
         {HKEY_CLASSES_ROOT, kClsidKey + QStringLiteral("\\ProgID"), {}, PROGID_MyCtrl},
-        {HKEY_CLASSES_ROOT, kClsidKey + QStringLiteral("\\VersionIndependentProgID"), {}, PROGID_MyCtrl_VersionIndependent},
+        {HKEY_CLASSES_ROOT,
+         kClsidKey + QStringLiteral("\\VersionIndependentProgID"),
+         {},
+         PROGID_MyCtrl_VersionIndependent},
         {HKEY_CLASSES_ROOT, kClsidKey + QStringLiteral("\\Programmable"), {}, std::monostate{}},
         {HKEY_CLASSES_ROOT, kClsidKey + QStringLiteral("\\InprocServer32"), {}, module},
         {HKEY_CLASSES_ROOT, kClsidKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"),
@@ -63,12 +67,17 @@ std::vector<ScriptLine> registryScript(const QString& module) {
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("LoadBehavior"), DWORD(3)},
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("CommandLineSafe"), DWORD(0)},
         // No type library exists here; registering one leaves only its key.
-        {HKEY_CLASSES_ROOT, kTypeLibKey + QStringLiteral("\\1.0"), {}, QStringLiteral("OrbanelAddin 1.0 Type Library")},
+        {HKEY_CLASSES_ROOT,
+         kTypeLibKey + QStringLiteral("\\1.0"),
+         {},
+         QStringLiteral("OrbanelAddin 1.0 Type Library")},
         {HKEY_CLASSES_ROOT, kTypeLibKey, {}, std::monostate{}, true},
     };
 }
 
-HRESULT fromError(LONG error) { return error == ERROR_SUCCESS ? S_OK : HRESULT(0x80070000u | (DWORD(error) & 0xFFFF)); }
+HRESULT fromError(LONG error) {
+    return error == ERROR_SUCCESS ? S_OK : HRESULT(0x80070000u | (DWORD(error) & 0xFFFF));
+}
 
 HRESULT writeLine(const ScriptLine& line) {
     if (line.replaceKey) {
@@ -140,7 +149,8 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(const QString& 
     if (out == nullptr) return E_POINTER;
     out->reset();
     if (clsid.compare(CLSID_MyCtrl, Qt::CaseInsensitive) != 0) return CLASS_E_CLASSNOTAVAILABLE;
-    if (iid.compare(IID_IClassFactory, Qt::CaseInsensitive) != 0 && iid.compare(IID_IUnknown, Qt::CaseInsensitive) != 0)
+    if (iid.compare(IID_IClassFactory, Qt::CaseInsensitive) != 0 &&
+        iid.compare(IID_IUnknown, Qt::CaseInsensitive) != 0)
         return E_NOINTERFACE;
     *out = std::make_shared<CMyCtrlClassObject>();
     return S_OK;
@@ -150,7 +160,11 @@ __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
     return CAddinModule::instance().canUnload() ? S_OK : S_FALSE;
 }
 
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() { return CAddinModule::UpdateRegistry(true); }
+__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
+    return CAddinModule::UpdateRegistry(true);
+}
 
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return CAddinModule::UpdateRegistry(false); }
+__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+    return CAddinModule::UpdateRegistry(false);
+}
 }

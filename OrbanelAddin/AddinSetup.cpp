@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     const QString folder = QFileInfo(GetModuleFileName()).absolutePath() + QLatin1Char('/');
     const Entry entries[] = {
         {"Attachment Management", QStringLiteral("Attachment Management"),
-         QStringLiteral("Tavrin for Attachment Management"), folder + QStringLiteral("TavrinAttachmentManagement.exe"),
-         false},
+         QStringLiteral("Tavrin for Attachment Management"),
+         folder + QStringLiteral("TavrinAttachmentManagement.exe"), false},
         {"Process Exe", QStringLiteral("Mail Watcher"), QStringLiteral("Tavrin Process Exe"),
          folder + QStringLiteral("TavrinProcessExe.exe"), true},
     };
@@ -53,16 +53,17 @@ int main(int argc, char** argv) {
         HKEY key;
         LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, base + '\\' + e.name, &key);
         if (error == ERROR_SUCCESS) {
-            for (const auto& [name, value] : {std::pair{"Icon", e.exeName}, std::pair{"Caption", e.caption},
-                                              std::pair{"ToolTip", e.toolTip}, std::pair{"ExeName", e.exeName}}) {
+            for (const auto& [name, value] :
+                 {std::pair{"Icon", e.exeName}, std::pair{"Caption", e.caption},
+                  std::pair{"ToolTip", e.toolTip}, std::pair{"ExeName", e.exeName}}) {
                 if (error == ERROR_SUCCESS) error = setText(key, name, value);
             }
             if (error == ERROR_SUCCESS && e.withCmdLine) error = setText(key, "CmdLine", QString());
             RegCloseKey(key);
         }
         if (error != ERROR_SUCCESS) {
-            QTextStream(stderr) << "The button entry \"" << e.name << "\" could not be written (error " << error
-                                << ").\n";
+            QTextStream(stderr) << "The button entry \"" << e.name << "\" could not be written (error "
+                                << error << ").\n";
             return 1;
         }
     }

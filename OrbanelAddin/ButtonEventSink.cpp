@@ -32,7 +32,8 @@ HRESULT ButtonEventSink::Advise(const DispatchRef& button, const std::weak_ptr<M
 
 HRESULT ButtonEventSink::Unadvise() {
     if (!isConnected()) return S_OK;
-    ConnectionPoint* source = m_button ? m_button.get()->findConnectionPoint(IID_CommandBarButtonEvents) : nullptr;
+    ConnectionPoint* source =
+        m_button ? m_button.get()->findConnectionPoint(IID_CommandBarButtonEvents) : nullptr;
     if (source == nullptr || !source->unadvise(m_cookie)) return CONNECT_E_NOCONNECTION;
     m_cookie = SINK_NOT_CONNECTED;
     m_button.release();
@@ -53,6 +54,7 @@ Variant ButtonEventSink::invoke(DISPID id, InvokeKind kind, const std::vector<Va
 }
 
 std::shared_ptr<Dispatch> ButtonEventSink::queryInterface(const QString& iid) {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_CommandBarButtonEvents) return shared_from_this();
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_CommandBarButtonEvents)
+        return shared_from_this();
     return nullptr;
 }

@@ -21,7 +21,8 @@ public:
     bool isConnected() const { return m_cookie != SINK_NOT_CONNECTED; }
 
     // Connects to the button's event source; the owner gets the clicks while it lives.
-    platform::com::HRESULT Advise(const platform::com::DispatchRef& button, const std::weak_ptr<MyCtrl>& owner);
+    platform::com::HRESULT Advise(const platform::com::DispatchRef& button,
+                                  const std::weak_ptr<MyCtrl>& owner);
     // Ends the connection (S_OK when there is none); the cookie is kept when the source refuses.
     platform::com::HRESULT Unadvise();
 

@@ -22,7 +22,8 @@ Variant text(const QString& s) { return Variant::fromString(s); }
 
 }  // namespace
 
-bool ReadRegistryString(const HKEY& root, const QByteArray& subKeyPath, const QByteArray& valueName, QByteArray& out) {
+bool ReadRegistryString(const HKEY& root, const QByteArray& subKeyPath, const QByteArray& valueName,
+                        QByteArray& out) {
     QByteArray buffer(kValueBufferSize, '\0');
     HKEY key;
     if (RegOpenKeyExA(root, subKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -36,7 +37,8 @@ bool ReadRegistryString(const HKEY& root, const QByteArray& subKeyPath, const QB
 }
 
 MyCtrl::MyCtrl() {
-    for (std::size_t i = 0; i < m_sinks.size(); ++i) m_sinks[i] = std::make_shared<ButtonEventSink>(int(i) + 1);
+    for (std::size_t i = 0; i < m_sinks.size(); ++i)
+        m_sinks[i] = std::make_shared<ButtonEventSink>(int(i) + 1);
 }
 
 // Connections must not outlive the object: a source that refused to end one at disconnection
@@ -139,7 +141,8 @@ void MyCtrl::applyFace(const DispatchRef& button) {
     }
 }
 
-void MyCtrl::buildToolbarButton(int n, const QString& caption, const QString& toolTip, const QString& exeName) {
+void MyCtrl::buildToolbarButton(int n, const QString& caption, const QString& toolTip,
+                                const QString& exeName) {
     if (n == 1) m_toolbar.putProperty(DISPID_COMMANDBAR_VISIBLE, Variant::fromBool(true));
     ButtonSet& set = m_buttons[std::size_t(n - 1)];
     Variant added;

@@ -16,8 +16,8 @@
 constexpr int MAX_ADDIN_BUTTONS = 20;
 
 // Reads one 8-bit text value (at most 255 characters) into `out`, which the caller has cleared.
-bool ReadRegistryString(const platform::win::HKEY& root, const QByteArray& subKeyPath, const QByteArray& valueName,
-                        QByteArray& out);
+bool ReadRegistryString(const platform::win::HKEY& root, const QByteArray& subKeyPath,
+                        const QByteArray& valueName, QByteArray& out);
 
 // Bitmap 203: the face every button shows, 23 x 23 pixels.
 QImage LoadButtonFace();
@@ -28,7 +28,8 @@ public:
     ~MyCtrl() override;
 
     platform::com::HRESULT OnConnection(const platform::com::Variant& application, int connectMode,
-                                        const platform::com::Variant& addInInst, const platform::com::Variant& custom);
+                                        const platform::com::Variant& addInInst,
+                                        const platform::com::Variant& custom);
     platform::com::HRESULT OnDisconnection(int removeMode, const platform::com::Variant& custom);
     platform::com::HRESULT OnAddInsUpdate(const platform::com::Variant& custom);
     platform::com::HRESULT OnStartupComplete(const platform::com::Variant& custom);

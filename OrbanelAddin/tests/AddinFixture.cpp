@@ -30,13 +30,15 @@ QString AddinFixture::installProbe(const QByteArray& name) {
 }
 
 ButtonEntry AddinFixture::entry(const QByteArray& name, std::optional<QByteArray> cmdLine) {
-    return {name, name + " caption", name + " tip", QFile::encodeName(installProbe(name)), std::move(cmdLine)};
+    return {name, name + " caption", name + " tip", QFile::encodeName(installProbe(name)),
+            std::move(cmdLine)};
 }
 
 void AddinFixture::writeEntries(const std::vector<ButtonEntry>& entries) {
     for (const ButtonEntry& e : entries) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbanel Atl\\" + e.key, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbanel Atl\\" + e.key, &key),
+                  ERROR_SUCCESS);
         const auto set = [&](const char* name, const QByteArray& value) {
             const QByteArray data = value + '\0';
             ASSERT_EQ(RegSetValueExA(key, name, REG_SZ, data.constData(), DWORD(data.size())), ERROR_SUCCESS);

@@ -59,13 +59,16 @@ TEST(AddinRegistration, RegisterWritesTheScriptAndUnregisterTakesOnlyWhatItWrote
     const QString library = QFileInfo(AddinFixture::libraryPath()).canonicalFilePath();
     // A stale sub-key of the class goes when the class key is replaced; keys of others stay.
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + kClsid + QStringLiteral("\\Stale"), &k),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                              QStringLiteral("CLSID\\") + kClsid + QStringLiteral("\\Stale"), &k),
               ERROR_SUCCESS);
     RegCloseKey(k);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{00000000-1111-2222-3333-444444444444}"), &k),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                              QStringLiteral("CLSID\\{00000000-1111-2222-3333-444444444444}"), &k),
               ERROR_SUCCESS);
     RegCloseKey(k);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\Other"), &k),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                              QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\Other"), &k),
               ERROR_SUCCESS);
     RegCloseKey(k);
 
@@ -76,31 +79,47 @@ TEST(AddinRegistration, RegisterWritesTheScriptAndUnregisterTakesOnlyWhatItWrote
         {HKEY_CLASSES_ROOT, QStringLiteral("OrbanelAddin.MyCtrl.1\\CLSID"), {}, kClsid},
         {HKEY_CLASSES_ROOT, QStringLiteral("OrbanelAddin.MyCtrl"), {}, QStringLiteral("MyCtrl Class")},
         {HKEY_CLASSES_ROOT, QStringLiteral("OrbanelAddin.MyCtrl\\CLSID"), {}, kClsid},
-        {HKEY_CLASSES_ROOT, QStringLiteral("OrbanelAddin.MyCtrl\\CurVer"), {}, QStringLiteral("OrbanelAddin.MyCtrl.1")},
+        {HKEY_CLASSES_ROOT,
+         QStringLiteral("OrbanelAddin.MyCtrl\\CurVer"),
+         {},
+         QStringLiteral("OrbanelAddin.MyCtrl.1")},
         {HKEY_CLASSES_ROOT, c, {}, QStringLiteral("MyCtrl Class")},
         {HKEY_CLASSES_ROOT, c + QStringLiteral("\\ProgID"), {}, QStringLiteral("OrbanelAddin.MyCtrl.1")},
-        {HKEY_CLASSES_ROOT, c + QStringLiteral("\\VersionIndependentProgID"), {}, QStringLiteral("OrbanelAddin.MyCtrl")},
+        {HKEY_CLASSES_ROOT,
+         c + QStringLiteral("\\VersionIndependentProgID"),
+         {},
+         QStringLiteral("OrbanelAddin.MyCtrl")},
         {HKEY_CLASSES_ROOT, c + QStringLiteral("\\InprocServer32"), {}, library},
         {HKEY_CLASSES_ROOT, c + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"),
          QStringLiteral("Apartment")},
-        {HKEY_CLASSES_ROOT, c + QStringLiteral("\\TypeLib"), {}, QStringLiteral("{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}")},
+        {HKEY_CLASSES_ROOT,
+         c + QStringLiteral("\\TypeLib"),
+         {},
+         QStringLiteral("{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}")},
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("FriendlyName"), QStringLiteral("Orbanel Addin")},
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("Description"), QStringLiteral("ATLCOM Outlook Addin")},
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("LoadBehavior"), QStringLiteral("3")},
         {HKEY_CURRENT_USER, kAddinKey, QStringLiteral("CommandLineSafe"), QStringLiteral("0")},
-        {HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}\\1.0"), {},
+        {HKEY_CLASSES_ROOT,
+         QStringLiteral("TypeLib\\{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}\\1.0"),
+         {},
          QStringLiteral("OrbanelAddin 1.0 Type Library")},
     };
     for (const auto& [root, key, value, text] : written)
-        EXPECT_EQ(readText(root, key, value), std::optional<QString>(text)) << qPrintable(key) << " " << qPrintable(value);
+        EXPECT_EQ(readText(root, key, value), std::optional<QString>(text))
+            << qPrintable(key) << " " << qPrintable(value);
     EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, c + QStringLiteral("\\Programmable")));
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, c + QStringLiteral("\\Stale")));
 
     ASSERT_EQ(runClient({QStringLiteral("--unregister"), AddinFixture::libraryPath()}), 0);
-    for (const auto& [root, key, value, text] : written) EXPECT_FALSE(keyExists(root, key)) << qPrintable(key);
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}")));
-    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{00000000-1111-2222-3333-444444444444}")));
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\Other")));
+    for (const auto& [root, key, value, text] : written)
+        EXPECT_FALSE(keyExists(root, key)) << qPrintable(key);
+    EXPECT_FALSE(
+        keyExists(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\{505D9DDB-20EB-431E-B6A9-8BB34CE435C3}")));
+    EXPECT_TRUE(
+        keyExists(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{00000000-1111-2222-3333-444444444444}")));
+    EXPECT_TRUE(
+        keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Office\\Outlook\\Addins\\Other")));
 
     EXPECT_NE(runClient({QStringLiteral("--register"), QStringLiteral("/nonexistent/OrbanelAddin.so")}), 0);
 }
@@ -113,11 +132,13 @@ TEST(AddinRegistration, AClassWhoseLibraryIsMissingOrNotAServerFailsToCreate) {
     };
     for (const auto& [library, expected] : cases) {
         HKEY k;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, QStringLiteral("Broken.Class\\CLSID"), &k), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, QStringLiteral("Broken.Class\\CLSID"), &k),
+                  ERROR_SUCCESS);
         const QString clsid = QStringLiteral("{22222222-0000-0000-0000-000000000000}");
         RegSetValueExW(k, QString(), REG_SZ, clsid.utf16(), DWORD((clsid.size() + 1) * 2));
         RegCloseKey(k);
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\InprocServer32"), &k),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                                  QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\InprocServer32"), &k),
                   ERROR_SUCCESS);
         RegSetValueExW(k, QString(), REG_SZ, library.utf16(), DWORD((library.size() + 1) * 2));
         RegCloseKey(k);
@@ -141,20 +162,22 @@ TEST(AddinRegistration, CreatedByProgIdTheObjectAnswersItsInterfacesAndTheLibrar
         ASSERT_TRUE(CreateDispatch(QStringLiteral("OrbanelAddin.MyCtrl"), addin, &hr)) << hr;
         ASSERT_TRUE(addin);
         EXPECT_TRUE(LoadedInprocServers().contains(library));
-        for (const QString& iid : {QStringLiteral("{C1086707-86C5-4137-974E-E1041C3B8983}"), IID_ISupportErrorInfo,
-                                   platform::outlook::IID_IDTExtensibility2, IID_IDispatch})
+        for (const QString& iid :
+             {QStringLiteral("{C1086707-86C5-4137-974E-E1041C3B8983}"), IID_ISupportErrorInfo,
+              platform::outlook::IID_IDTExtensibility2, IID_IDispatch})
             EXPECT_TRUE(addin.queryInterface(iid)) << qPrintable(iid);
         EXPECT_FALSE(addin.queryInterface(platform::outlook::IID_OutlookApplication));
 
         Variant answer;
-        addin.invoke(DISPID_INTERFACESUPPORTSERRORINFO, InvokeKind::Method, {Variant::fromString(IID_IDispatch)},
-                     answer);
+        addin.invoke(DISPID_INTERFACESUPPORTSERRORINFO, InvokeKind::Method,
+                     {Variant::fromString(IID_IDispatch)}, answer);
         EXPECT_EQ(answer.toI4(), S_FALSE);
         addin.invoke(DISPID_INTERFACESUPPORTSERRORINFO, InvokeKind::Method,
                      {Variant::fromString(QStringLiteral("{C1086707-86C5-4137-974E-E1041C3B8983}"))}, answer);
         EXPECT_EQ(answer.toI4(), S_OK);
-        for (DISPID unimplemented : {platform::outlook::DISPID_ONADDINSUPDATE, platform::outlook::DISPID_ONSTARTUPCOMPLETE,
-                                     platform::outlook::DISPID_ONBEGINSHUTDOWN}) {
+        for (DISPID unimplemented :
+             {platform::outlook::DISPID_ONADDINSUPDATE, platform::outlook::DISPID_ONSTARTUPCOMPLETE,
+              platform::outlook::DISPID_ONBEGINSHUTDOWN}) {
             try {
                 addin.call(unimplemented, InvokeKind::Method, {Variant()});
                 ADD_FAILURE() << unimplemented;
@@ -182,7 +205,8 @@ TEST(AddinRegistration, TheClassObjectServesOnlyItsOwnClass) {
     EXPECT_EQ(canUnloadNow(), S_OK);
     {
         std::shared_ptr<ClassObject> other;
-        EXPECT_EQ(getClassObject(QStringLiteral("{00000000-1111-2222-3333-444444444444}"), IID_IClassFactory, &other),
+        EXPECT_EQ(getClassObject(QStringLiteral("{00000000-1111-2222-3333-444444444444}"), IID_IClassFactory,
+                                 &other),
                   CLASS_E_CLASSNOTAVAILABLE);
         EXPECT_FALSE(other);
         std::shared_ptr<ClassObject> factory;

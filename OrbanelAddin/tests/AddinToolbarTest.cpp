@@ -46,7 +46,8 @@ TEST(AddinToolbar, ThreeEntriesGiveButtonsAndMenuItemsInTheirOrder) {
     fixture.writeEntries({fixture.entry("A"), fixture.entry("B"), fixture.entry("C")});
     MailClient client;
     client.connectAddins();
-    ASSERT_EQ(client.callLog().filter(QStringLiteral("OnConnection")), QStringList{QStringLiteral("OnConnection: S_OK")});
+    ASSERT_EQ(client.callLog().filter(QStringLiteral("OnConnection")),
+              QStringList{QStringLiteral("OnConnection: S_OK")});
 
     ASSERT_EQ(client.toolbars().size(), 1);
     QToolBar* bar = client.toolbars().front();
@@ -72,8 +73,8 @@ TEST(AddinToolbar, ThreeEntriesGiveButtonsAndMenuItemsInTheirOrder) {
         EXPECT_FALSE(items[i]->icon().isNull());
     }
     EXPECT_EQ(client.openConnections(), 6);
-    EXPECT_TRUE(client.callLog().contains(
-        QStringLiteral("CommandBars.Add(\"Orbanel Plugin\", 1, <omitted>, True)")));
+    EXPECT_TRUE(
+        client.callLog().contains(QStringLiteral("CommandBars.Add(\"Orbanel Plugin\", 1, <omitted>, True)")));
 
     // The first two buttons start their entries' programs, without parameters; the third
     // button and the menu items start nothing.
@@ -114,7 +115,8 @@ TEST_P(AddinIncompleteEntry, TakesNoButtonNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, AddinIncompleteEntry,
     ::testing::Values(IncompleteCase{"NoToolTip", {"X", "X caption", "", "/bin/true", std::nullopt}},
-                      IncompleteCase{"Caption300", {"X", QByteArray(300, 'c'), "X tip", "/bin/true", std::nullopt}}),
+                      IncompleteCase{"Caption300",
+                                     {"X", QByteArray(300, 'c'), "X tip", "/bin/true", std::nullopt}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddinToolbar, CommandLineEntriesStartAtEveryConnectionAlsoPastTheTwentiethButton) {
@@ -122,13 +124,14 @@ TEST(AddinToolbar, CommandLineEntriesStartAtEveryConnectionAlsoPastTheTwentiethB
     std::vector<ButtonEntry> entries;
     for (int i = 1; i <= 21; ++i) {
         const QByteArray name = "P" + QByteArray::number(i).rightJustified(2, '0');
-        entries.push_back(fixture.entry(name, i == 2 || i == 21 ? std::optional<QByteArray>("run " + name)
-                                                                  : std::nullopt));
+        entries.push_back(
+            fixture.entry(name, i == 2 || i == 21 ? std::optional<QByteArray>("run " + name) : std::nullopt));
     }
     fixture.writeEntries(entries);
     MailClient client;
     client.connectAddins();
-    EXPECT_EQ(fixture.waitForStarts(2), (QStringList{QStringLiteral("P02|run P02"), QStringLiteral("P21|run P21")}));
+    EXPECT_EQ(fixture.waitForStarts(2),
+              (QStringList{QStringLiteral("P02|run P02"), QStringLiteral("P21|run P21")}));
     ASSERT_EQ(client.toolbars().size(), 1);
     EXPECT_EQ(client.toolbars().front()->actions().size(), 20);
 
@@ -147,7 +150,8 @@ TEST(AddinToolbar, WithoutTheEntriesKeyTheToolbarStaysEmptyAndHiddenAndTheFaceIs
     QApplication::clipboard()->clear();
     MailClient client;
     client.connectAddins();
-    EXPECT_EQ(client.callLog().filter(QStringLiteral("OnConnection")), QStringList{QStringLiteral("OnConnection: S_OK")});
+    EXPECT_EQ(client.callLog().filter(QStringLiteral("OnConnection")),
+              QStringList{QStringLiteral("OnConnection: S_OK")});
     ASSERT_EQ(client.toolbars().size(), 1);
     EXPECT_TRUE(client.toolbars().front()->actions().isEmpty());
     EXPECT_TRUE(client.toolbars().front()->isHidden());
@@ -260,7 +264,8 @@ TEST(AddinToolbar, TheRealClientStartsACommandLineEntryOfTheProgramFolder) {
     client.start(qEnvironmentVariable("TAVRIN_PROGRAM_DIR") + QStringLiteral("/TavrinMailClient"), {});
     ASSERT_TRUE(client.waitForStarted());
     QDeadlineTimer deadline(20000);
-    while (!QFile::exists(profile + QStringLiteral("/profile.ini")) && !deadline.hasExpired()) QThread::msleep(25);
+    while (!QFile::exists(profile + QStringLiteral("/profile.ini")) && !deadline.hasExpired())
+        QThread::msleep(25);
     EXPECT_TRUE(QFile::exists(profile + QStringLiteral("/profile.ini")));
     client.kill();
     client.waitForFinished();

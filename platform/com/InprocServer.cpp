@@ -39,11 +39,13 @@ QString classesRootDefault(const QString& subKey) {
     DWORD type = 0;
     DWORD size = 0;
     QString text;
-    if (RegQueryValueExW(key, QString(), &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ && size >= 2) {
+    if (RegQueryValueExW(key, QString(), &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
+        size >= 2) {
         QByteArray bytes(qsizetype(size), '\0');
         if (RegQueryValueExW(key, QString(), &type, bytes.data(), &size) == ERROR_SUCCESS)
-            text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), qsizetype(size / 2))
-                       .section(QChar(0), 0, 0);
+            text =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), qsizetype(size / 2))
+                    .section(QChar(0), 0, 0);
     }
     RegCloseKey(key);
     return text;
@@ -70,7 +72,8 @@ HRESULT CreateInprocInstance(const QString& progId, DispatchRef& out) {
         if (!current.isEmpty()) clsid = classesRootDefault(current + QStringLiteral("\\CLSID"));
     }
     if (clsid.isEmpty()) return REGDB_E_CLASSNOTREG;
-    const QString path = classesRootDefault(QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\InprocServer32"));
+    const QString path =
+        classesRootDefault(QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\InprocServer32"));
     if (path.isEmpty()) return REGDB_E_CLASSNOTREG;
 
     ServerTable& t = serverTable();

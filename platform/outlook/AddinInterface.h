@@ -32,7 +32,7 @@ constexpr DISPID DISPID_APPLICATION_ACTIVEEXPLORER = 0x100;  // get: the explore
 // Explorer
 constexpr DISPID DISPID_EXPLORER_COMMANDBARS = 0x200;  // get
 // Command bar collection
-constexpr DISPID DISPID_COMMANDBARS_ADD = 0x300;  // method: name, position, menu bar, temporary
+constexpr DISPID DISPID_COMMANDBARS_ADD = 0x300;            // method: name, position, menu bar, temporary
 constexpr DISPID DISPID_COMMANDBARS_ACTIVEMENUBAR = 0x301;  // get
 // Command bar
 constexpr DISPID DISPID_COMMANDBAR_NAME = 0x400;      // get

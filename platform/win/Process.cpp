@@ -1,7 +1,5 @@
 #include "platform/win/Process.h"
 
-#include "platform/win/Ansi.h"
-
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/Ansi.h"
 #include "platform/win/Folders.h"
 
 extern char** environ;

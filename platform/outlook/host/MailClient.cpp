@@ -58,7 +58,8 @@ struct MailClient::State {
     void record(const QString& object, const QString& member, const std::vector<Variant>& args) {
         QStringList parts;
         for (const Variant& a : args) parts << describe(a);
-        log << object + QLatin1Char('.') + member + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        log << object + QLatin1Char('.') + member + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
     }
 };
 
@@ -207,10 +208,14 @@ Variant HostControl::invoke(DISPID id, InvokeKind kind, const std::vector<Varian
     const bool put = kind == InvokeKind::PropertyPut;
     const Variant value = put && !args.empty() ? args.back() : Variant();
     static const std::map<DISPID, QString> names = {
-        {DISPID_CONTROL_CAPTION, QStringLiteral("Caption")},   {DISPID_CONTROL_ENABLED, QStringLiteral("Enabled")},
-        {DISPID_CONTROL_VISIBLE, QStringLiteral("Visible")},   {DISPID_CONTROL_TAG, QStringLiteral("Tag")},
-        {DISPID_CONTROL_TOOLTIPTEXT, QStringLiteral("TooltipText")}, {DISPID_CONTROL_TYPE, QStringLiteral("Type")},
-        {DISPID_BUTTON_STYLE, QStringLiteral("Style")},        {DISPID_BUTTON_PASTEFACE, QStringLiteral("PasteFace")},
+        {DISPID_CONTROL_CAPTION, QStringLiteral("Caption")},
+        {DISPID_CONTROL_ENABLED, QStringLiteral("Enabled")},
+        {DISPID_CONTROL_VISIBLE, QStringLiteral("Visible")},
+        {DISPID_CONTROL_TAG, QStringLiteral("Tag")},
+        {DISPID_CONTROL_TOOLTIPTEXT, QStringLiteral("TooltipText")},
+        {DISPID_CONTROL_TYPE, QStringLiteral("Type")},
+        {DISPID_BUTTON_STYLE, QStringLiteral("Style")},
+        {DISPID_BUTTON_PASTEFACE, QStringLiteral("PasteFace")},
         {DISPID_POPUP_CONTROLS, QStringLiteral("Controls")}};
     const auto name = names.find(id);
     if (state) {
@@ -279,7 +284,10 @@ class HostCommandBar : public Dispatch {
 public:
     HostCommandBar(std::weak_ptr<MailClient::State> state, QString name, QWidget* widget,
                    std::shared_ptr<HostControls> controls)
-        : m_state(std::move(state)), m_name(std::move(name)), m_widget(widget), m_controls(std::move(controls)) {}
+        : m_state(std::move(state)),
+          m_name(std::move(name)),
+          m_widget(widget),
+          m_controls(std::move(controls)) {}
 
     Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override {
         auto state = m_state.lock();
@@ -374,7 +382,8 @@ public:
         throw ComError(DISP_E_MEMBERNOTFOUND);
     }
     std::shared_ptr<Dispatch> queryInterface(const QString& iid) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_OutlookApplication) return shared_from_this();
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_OutlookApplication)
+            return shared_from_this();
         return nullptr;
     }
 
@@ -400,8 +409,8 @@ MailClient::MailClient(MailClientOptions options) : m_state(std::make_shared<Sta
 
     QMenuBar* bar = window->menuBar();
     auto controls = std::make_shared<HostControls>(m_state, QStringLiteral("MenuBar.Controls"), bar);
-    const QStringList titles = {QStringLiteral("&File"), QStringLiteral("&Edit"),    QStringLiteral("&View"),
-                                QStringLiteral("&Go"),   QStringLiteral("&Tools"),   QStringLiteral("&Actions"),
+    const QStringList titles = {QStringLiteral("&File"), QStringLiteral("&Edit"),  QStringLiteral("&View"),
+                                QStringLiteral("&Go"),   QStringLiteral("&Tools"), QStringLiteral("&Actions"),
                                 QStringLiteral("&Help")};
     for (int i = 0; i < titles.size(); ++i) {
         const QString label = QStringLiteral("MenuBar.Controls[%1]").arg(i + 1);
@@ -413,9 +422,12 @@ MailClient::MailClient(MailClientOptions options) : m_state(std::make_shared<Sta
             continue;
         }
         QMenu* menu = bar->addMenu(titles[i]);
-        if (i == 0) QObject::connect(menu->addAction(QStringLiteral("E&xit")), &QAction::triggered, window, &QWidget::close);
+        if (i == 0)
+            QObject::connect(menu->addAction(QStringLiteral("E&xit")), &QAction::triggered, window,
+                             &QWidget::close);
         auto control = std::make_shared<HostControl>(m_state, label, menu->menuAction(), msoControlPopup);
-        control->popupControls = std::make_shared<HostControls>(m_state, label + QStringLiteral(".Controls"), menu);
+        control->popupControls =
+            std::make_shared<HostControls>(m_state, label + QStringLiteral(".Controls"), menu);
         controls->adopt(control);
     }
     m_state->menuBar = std::make_shared<HostCommandBar>(m_state, QStringLiteral("Menu Bar"), bar, controls);
@@ -461,15 +473,16 @@ void MailClient::connectAddins() {
         DWORD loadBehavior = 0;
         DWORD size = sizeof(loadBehavior);
         DWORD type = 0;
-        const bool load = RegQueryValueExW(entry, QStringLiteral("LoadBehavior"), &type, &loadBehavior, &size) ==
-                              ERROR_SUCCESS &&
+        const bool load = RegQueryValueExW(entry, QStringLiteral("LoadBehavior"), &type, &loadBehavior,
+                                           &size) == ERROR_SUCCESS &&
                           type == REG_DWORD && loadBehavior == 3;
         RegCloseKey(entry);
         if (!load) continue;
         DispatchRef addin;
         HRESULT hr = S_OK;
         if (!CreateDispatch(progId, addin, &hr) || !addin) {
-            m_state->log << QStringLiteral("Create %1: 0x%2").arg(progId).arg(quint32(hr), 8, 16, QLatin1Char('0'));
+            m_state->log
+                << QStringLiteral("Create %1: 0x%2").arg(progId).arg(quint32(hr), 8, 16, QLatin1Char('0'));
             continue;
         }
         connectAddin(addin);
@@ -480,11 +493,13 @@ void MailClient::connectAddins() {
 void MailClient::disconnectAddins() {
     for (const DispatchRef& addin : m_state->addins) {
         try {
-            addin.call(DISPID_ONDISCONNECTION, InvokeKind::Method, {Variant::fromI4(ext_dm_HostShutdown), Variant()});
+            addin.call(DISPID_ONDISCONNECTION, InvokeKind::Method,
+                       {Variant::fromI4(ext_dm_HostShutdown), Variant()});
             m_state->log << QStringLiteral("OnDisconnection: S_OK");
         } catch (const ComError& e) {
             // Released all the same: the client is going.
-            m_state->log << QStringLiteral("OnDisconnection: 0x%1").arg(quint32(e.code()), 8, 16, QLatin1Char('0'));
+            m_state->log
+                << QStringLiteral("OnDisconnection: 0x%1").arg(quint32(e.code()), 8, 16, QLatin1Char('0'));
         }
     }
     m_state->addins.clear();

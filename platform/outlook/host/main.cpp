@@ -9,7 +9,8 @@
 #include "platform/outlook/host/MailClient.h"
 
 int main(int argc, char** argv) {
-    const bool registration = argc == 3 && (qstrcmp(argv[1], "--register") == 0 || qstrcmp(argv[1], "--unregister") == 0);
+    const bool registration =
+        argc == 3 && (qstrcmp(argv[1], "--register") == 0 || qstrcmp(argv[1], "--unregister") == 0);
     if (registration) {
         // The installer's step needs no display.
         QCoreApplication app(argc, argv);
