@@ -10,6 +10,7 @@
 #include "common/engine/LogFileName.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "platform/mailstore/testing/StoreFixture.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/BinaryRecord.h"
 #include "testsupport/FakeDispatch.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -33,15 +35,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 std::shared_ptr<fake::Object> attachment(const QByteArray& content, QStringList* savedTo = nullptr,
                                          bool fails = false) {
     auto object = fake::make();
-    object->on(11, InvokeKind::Method, [content, savedTo, fails](const std::vector<Variant>& args) {
-        const QString path = args.at(0).toString();
-        if (savedTo) savedTo->append(path);
-        QFile file(path);
-        if (fails || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw platform::com::ComError(platform::com::E_FAIL, QStringLiteral("cannot write"));
-        file.write(content);
-        return Variant();
-    });
+    object->on(DISPID_ATTACHMENT_SAVEASFILE, InvokeKind::Method,
+               [content, savedTo, fails](const std::vector<Variant>& args) {
+                   const QString path = args.at(0).toString();
+                   if (savedTo) savedTo->append(path);
+                   QFile file(path);
+                   if (fails || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                       throw platform::com::ComError(platform::com::E_FAIL, QStringLiteral("cannot write"));
+                   file.write(content);
+                   return Variant();
+               });
     return object;
 }
 
@@ -322,29 +325,29 @@ TEST_F(Saving, SavesTheAttachmentsOfAStoredMessage) {
                                                       .data = "evil"}}}}}}}});
     platform::com::DispatchRef session;
     ASSERT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session));
-    session.call(4, InvokeKind::Method,
+    session.call(DISPID_SESSION_LOGON, InvokeKind::Method,
                  {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(),
                   Variant::fromI4(0), Variant::fromI4(1)});
     platform::com::Variant folder;
-    session.invoke(
-        10, InvokeKind::Method,
-        {Variant::fromString(fixture.folderEntryId(QStringLiteral("Personal Folders\\Inbox"))),
-         Variant::fromString(fixture.storeEntryId(QStringLiteral("Personal Folders"))), Variant::fromI4(16)},
-        folder);
+    session.invoke(DISPID_SESSION_GETFOLDERFROMID, InvokeKind::Method,
+                   {Variant::fromString(fixture.folderEntryId(QStringLiteral("Personal Folders\\Inbox"))),
+                    Variant::fromString(fixture.storeEntryId(QStringLiteral("Personal Folders"))),
+                    Variant::fromI4(MAPI_BEST_ACCESS)},
+                   folder);
     platform::com::DispatchRef items;
-    folder.toDispatch().getProperty(17, items);
+    folder.toDispatch().getProperty(DISPID_FOLDER_ITEMS, items);
     std::int32_t count = 0;
-    items.getProperty(1, count);
+    items.getProperty(DISPID_ITEMS_COUNT, count);
     ASSERT_EQ(count, 1);
     platform::com::Variant message;
-    items.invoke(9, InvokeKind::Method, {Variant::fromI4(1)}, message);
+    items.invoke(DISPID_ITEMS_ITEM, InvokeKind::Method, {Variant::fromI4(1)}, message);
     platform::com::DispatchRef attachments;
-    message.toDispatch().getProperty(73, attachments);
+    message.toDispatch().getProperty(DISPID_MESSAGE_ATTACHMENTS, attachments);
 
     const QString names[] = {QStringLiteral("report.pdf"), QStringLiteral("../../evil.txt")};
     for (int index = 1; index <= 2; ++index) {
         platform::com::Variant fetched;
-        attachments.invoke(4, InvokeKind::Method, {Variant::fromI4(index)}, fetched);
+        attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method, {Variant::fromI4(index)}, fetched);
         auto data = item(names[index - 1]);
         ASSERT_EQ(m_context.SaveAttachment(*data, fetched.toDispatch()), 1) << index;
     }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "common/engine/OutlookMailProcessor.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "testsupport/FakeDispatch.h"
 
 namespace {
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 QString q(const char* text) { return QString::fromUtf8(text); }
-
-constexpr int kContentIdTag = 0x3712001F;
 
 struct Attachment {
     int type;
@@ -48,14 +48,16 @@ fake::DispatchRef makeCollection(const WorkListCase& c) {
             continue;
         }
         auto attachment = fake::make();
-        attachment->get(9, Variant::fromI4(a.type));
-        attachment->getText(104, q(a.fileName));
-        attachment->get(14, Variant::fromI4(a.size));
-        attachment->fields(3, {{QString::number(kContentIdTag), a.contentId}});
+        attachment->get(DISPID_ATTACHMENT_TYPE, Variant::fromI4(a.type));
+        attachment->getText(DISPID_ATTACHMENT_FILENAME, q(a.fileName));
+        attachment->get(DISPID_ATTACHMENT_SIZE, Variant::fromI4(a.size));
+        attachment->fields(DISPID_ATTACHMENT_FIELDS,
+                           {{QString::number(std::int32_t(PR_ATTACH_CONTENT_ID_W)), a.contentId}});
         if (a.failing) attachment->fail(a.failing, InvokeKind::PropertyGet);
         members.push_back(fake::ref(attachment));
     }
-    return fake::ref(fake::collection(members, 80, 4, c.fetchFails));
+    return fake::ref(
+        fake::collection(members, DISPID_ATTACHMENTS_COUNT, DISPID_ATTACHMENTS_ITEM, c.fetchFails));
 }
 
 void PrintTo(const WorkListCase& c, std::ostream* os) { *os << c.label; }
@@ -158,7 +160,7 @@ TEST(AttachmentWorkListBuilding, AFailingCountExaminesNothingAndNoCollectionHasN
     COutlookMailProcessor context;
     ProcessDataList list;
     auto failing = fake::make();
-    failing->fail(80, InvokeKind::PropertyGet);
+    failing->fail(DISPID_ATTACHMENTS_COUNT, InvokeKind::PropertyGet);
     EXPECT_EQ(context.BuildAttachmentList(fake::ref(failing), list), 0);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(context.BuildAttachmentList({}, list), 1);

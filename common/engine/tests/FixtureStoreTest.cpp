@@ -8,6 +8,7 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
 #include "platform/mailstore/testing/StoreFixture.h"
+#include "platform/redemption/RdoDispIds.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using namespace platform::mailstore::testing;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 const QString kStore = QStringLiteral("Personal Folders");
 const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
@@ -150,12 +152,12 @@ TEST_P(FixtureMessageHeader, ReadsWhatTheMessageSays) {
     DispatchRef folder;
     session.file.OpenFolder(q("Inbox\\"), folder, QString(), folderId);
     DispatchRef items;
-    folder.getProperty(17, items);
+    folder.getProperty(DISPID_FOLDER_ITEMS, items);
     std::int32_t count = 0;
-    items.getProperty(1, count);
+    items.getProperty(DISPID_ITEMS_COUNT, count);
     ASSERT_EQ(count, 1);
     Variant fetched;
-    items.invoke(9, InvokeKind::Method, {Variant::fromI4(1)}, fetched);
+    items.invoke(DISPID_ITEMS_ITEM, InvokeKind::Method, {Variant::fromI4(1)}, fetched);
 
     COutlookMailProcessor context;
     EXPECT_EQ(context.ReadMessageHeader(fetched.toDispatch()), 1);
@@ -279,13 +281,13 @@ TEST(FixtureWorkList, LeavesOutLinksAndDescriptionsAndMarksEmbeddedItems) {
     DispatchRef folder;
     session.file.OpenFolder(q("Inbox\\"), folder, QString(), folderId);
     DispatchRef items;
-    folder.getProperty(17, items);
+    folder.getProperty(DISPID_FOLDER_ITEMS, items);
     std::int32_t count = 0;
-    items.getProperty(1, count);
+    items.getProperty(DISPID_ITEMS_COUNT, count);
     Variant fetched;
-    items.invoke(9, InvokeKind::Method, {Variant::fromI4(1)}, fetched);
+    items.invoke(DISPID_ITEMS_ITEM, InvokeKind::Method, {Variant::fromI4(1)}, fetched);
     DispatchRef attachments;
-    fetched.toDispatch().getProperty(73, attachments);
+    fetched.toDispatch().getProperty(DISPID_MESSAGE_ATTACHMENTS, attachments);
 
     COutlookMailProcessor context;
     ProcessDataList list;
@@ -313,7 +315,8 @@ TEST(FixtureWorkList, LeavesOutLinksAndDescriptionsAndMarksEmbeddedItems) {
         EXPECT_GT(item.size, 0) << w.fileName;
         // The index fetches the same attachment again, as message processing does.
         Variant again;
-        attachments.invoke(4, InvokeKind::Method, {Variant::fromI4(item.attachmentIndex)}, again);
+        attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method,
+                           {Variant::fromI4(item.attachmentIndex)}, again);
         EXPECT_EQ(CRdoAttachment::GetFileName(again.toDispatch()), q(w.fileName));
     }
     for (const auto& item : list) {

@@ -7,6 +7,7 @@
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/ui/Grid.h"
 #include "testsupport/FakeDispatch.h"
 
@@ -14,6 +15,7 @@ using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::ui::CBCGPGridCtrl;
 using platform::ui::CBCGPGridRow;
+using namespace platform::redemption;
 
 namespace {
 
@@ -30,17 +32,17 @@ struct ScriptedFolder {
         for (int i = 0; i < count; ++i) {
             auto m = fake::make();
             const QString status = i < int(statuses.size()) ? statuses[size_t(i)] : QString();
-            m->on(2, InvokeKind::Method,
+            m->on(DISPID_MESSAGE_GETIDSFROMNAMES, InvokeKind::Method,
                   [](const std::vector<Variant>&) { return Variant::fromI4(0x80010000); });
-            m->on(3, InvokeKind::PropertyGet, [status](const std::vector<Variant>&) {
+            m->on(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, [status](const std::vector<Variant>&) {
                 return status.isEmpty() ? Variant() : Variant::fromString(status);
             });
             if (i < int(unread.size()) && unread[size_t(i)] >= 0)
-                m->get(65, Variant::fromBool(unread[size_t(i)] == 1));
+                m->get(DISPID_MESSAGE_UNREAD, Variant::fromBool(unread[size_t(i)] == 1));
             else if (i < int(unread.size()))
-                m->fail(65, InvokeKind::PropertyGet);
-            m->get(73, Variant());  // no attachments: processing gives 0
-            m->on(6, InvokeKind::Method, [this, i](const std::vector<Variant>&) {
+                m->fail(DISPID_MESSAGE_UNREAD, InvokeKind::PropertyGet);
+            m->get(DISPID_MESSAGE_ATTACHMENTS, Variant());  // no attachments: processing gives 0
+            m->on(DISPID_MESSAGE_SAVE, InvokeKind::Method, [this, i](const std::vector<Variant>&) {
                 ++saves[size_t(i)];
                 if (onSave) onSave(i + 1);
                 return Variant();
@@ -48,10 +50,14 @@ struct ScriptedFolder {
             messages.push_back(m);
             refs.push_back(fake::ref(m));
         }
-        folder->getText(0x60040001, QStringLiteral("\\\\Personal Folders\\Inbox"));
-        folder->get(17, Variant::fromDispatch(fake::ref(fake::collection(refs, 1, 9))));
+        folder->getText(DISPID_FOLDER_FOLDERPATH, QStringLiteral("\\\\Personal Folders\\Inbox"));
+        folder->get(
+            DISPID_FOLDER_ITEMS,
+            Variant::fromDispatch(fake::ref(fake::collection(refs, DISPID_ITEMS_COUNT, DISPID_ITEMS_ITEM))));
     }
-    int gateReads(int i) const { return messages[size_t(i)]->callCount(73, InvokeKind::PropertyGet); }
+    int gateReads(int i) const {
+        return messages[size_t(i)]->callCount(DISPID_MESSAGE_ATTACHMENTS, InvokeKind::PropertyGet);
+    }
 };
 
 struct FolderRunFixture {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/engine/OutlookMailProcessor.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "testsupport/FakeDispatch.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 using fake::Object;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 Variant text(const char* value) { return Variant::fromString(q(value)); }
@@ -47,7 +49,7 @@ struct HeaderCase {
 
 fake::DispatchRef makeMessage(const HeaderCase& c) {
     auto message = fake::make();
-    message->fields(3, c.fields);
+    message->fields(DISPID_MESSAGE_FIELDS, c.fields);
     for (const auto& [id, value] : c.members) message->get(id, value);
     std::vector<fake::DispatchRef> recipients;
     for (const Recipient& r : c.recipients) {
@@ -55,13 +57,14 @@ fake::DispatchRef makeMessage(const HeaderCase& c) {
         std::map<QString, Variant> values{{kDisplayName, text(r.name)}};
         if (r.smtp) values[kSmtp] = text(r.smtp);
         if (r.email) values[kEmail] = text(r.email);
-        recipient->fields(1, values);
+        recipient->fields(DISPID_RECIPIENT_FIELDS, values);
         recipients.push_back(fake::ref(recipient));
     }
     std::vector<int> failingRecipients;
     if (c.failingRecipient) failingRecipients.push_back(c.failingRecipient);
-    message->get(77,
-                 Variant::fromDispatch(fake::ref(fake::collection(recipients, 80, 4, failingRecipients))));
+    message->get(DISPID_MESSAGE_RECIPIENTS,
+                 Variant::fromDispatch(fake::ref(fake::collection(
+                     recipients, DISPID_RECIPIENTS_COUNT, DISPID_RECIPIENTS_ITEM, failingRecipients))));
     for (int id : c.failing) message->fail(id, InvokeKind::PropertyGet);
     return fake::ref(message);
 }
@@ -314,12 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageHeaderReading, SubjectAndTimeAreReadAndNothingOfTheMessageBeforeStays) {
     auto first = fake::make();
-    first->getText(0, q("  Quarterly report \t"));
-    first->get(41, Variant::fromDate(45292.25));
+    first->getText(DISPID_MESSAGE_SUBJECT, q("  Quarterly report \t"));
+    first->get(DISPID_MESSAGE_RECEIVEDTIME, Variant::fromDate(45292.25));
     first->fields(
         3, {{kSenderName, text("Ann")}, {kAddressType, text("SMTP")}, {kSmtpSender, text("ann@x.org")}});
-    first->get(38, text("Dora"));
-    first->get(77, Variant::fromDispatch(fake::ref(fake::collection({}, 80, 4))));
+    first->get(DISPID_MESSAGE_RECEIVEDBYNAME, text("Dora"));
+    first->get(DISPID_MESSAGE_RECIPIENTS, Variant::fromDispatch(fake::ref(fake::collection(
+                                              {}, DISPID_RECIPIENTS_COUNT, DISPID_RECIPIENTS_ITEM))));
 
     COutlookMailProcessor context;
     context.ReadMessageHeader(fake::ref(first));

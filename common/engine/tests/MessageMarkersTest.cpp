@@ -3,10 +3,12 @@
 #include <map>
 
 #include "common/engine/MessageMarkers.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "testsupport/FakeDispatch.h"
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
@@ -20,29 +22,30 @@ struct FakeMessage {
     bool failReads = false;
 
     FakeMessage() {
-        object->on(2, InvokeKind::Method, [this](const std::vector<Variant>& args) {
-            if (failTags) throw platform::com::ComError(platform::com::E_FAIL);
-            const QString name = args.at(1).toString();
-            if (!ids.count(name)) ids[name] = 0x80000000 | std::int32_t(0x100 * (ids.size() + 1));
-            return Variant::fromI4(ids[name] | 0x0102);  // the type bits come back cleared by OR
-        });
-        object->on(3, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
+        object->on(DISPID_MESSAGE_GETIDSFROMNAMES, InvokeKind::Method,
+                   [this](const std::vector<Variant>& args) {
+                       if (failTags) throw platform::com::ComError(platform::com::E_FAIL);
+                       const QString name = args.at(1).toString();
+                       if (!ids.count(name)) ids[name] = 0x80000000 | std::int32_t(0x100 * (ids.size() + 1));
+                       return Variant::fromI4(ids[name] | 0x0102);  // the type bits come back cleared by OR
+                   });
+        object->on(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
             if (failReads) throw platform::com::ComError(platform::com::E_FAIL);
             auto it = fields.find(args.at(0).toI4());
             return it == fields.end() ? Variant() : it->second;
         });
-        object->on(3, InvokeKind::PropertyPut, [this](const std::vector<Variant>& args) {
+        object->on(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyPut, [this](const std::vector<Variant>& args) {
             fields[args.at(0).toI4()] = args.at(1);
             return Variant();
         });
-        object->on(6, InvokeKind::Method, [this](const std::vector<Variant>&) {
+        object->on(DISPID_MESSAGE_SAVE, InvokeKind::Method, [this](const std::vector<Variant>&) {
             ++saves;
             return Variant();
         });
     }
     fake::DispatchRef ref() const { return fake::ref(object); }
     QString text(const QString& name) const {
-        const std::int32_t tag = ids.at(name) | 0x0102 | 0x1F;
+        const std::int32_t tag = ids.at(name) | 0x0102 | PT_UNICODE;
         auto it = fields.find(tag);
         return it == fields.end() ? QStringLiteral("<absent>") : it->second.toString();
     }
@@ -70,7 +73,7 @@ TEST(MessageMarkers, ProcStatusWritesSavesAndReadsBack) {
     ReadProcStatus(m.ref(), status);
     EXPECT_EQ(status, QStringLiteral("Processed Flag Sucsess"));
 
-    m.fields[m.ids.at(QStringLiteral("WOLPProcStatus")) | 0x0102 | 0x1F] = Variant::fromI4(5);
+    m.fields[m.ids.at(QStringLiteral("WOLPProcStatus")) | 0x0102 | PT_UNICODE] = Variant::fromI4(5);
     status.clear();
     ReadProcStatus(m.ref(), status);
     EXPECT_TRUE(status.isEmpty()) << "a value that is not text is no marker";

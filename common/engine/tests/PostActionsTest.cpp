@@ -12,11 +12,13 @@
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "testsupport/FakeDispatch.h"
 
 using platform::com::ComError;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
@@ -39,55 +41,61 @@ public:
     int saves = 0;
 
     ScriptedMessage() {
-        message->on(73, InvokeKind::PropertyGet, [this](const std::vector<Variant>&) {
+        message->on(DISPID_MESSAGE_ATTACHMENTS, InvokeKind::PropertyGet, [this](const std::vector<Variant>&) {
             return Variant::fromDispatch(fake::ref(collection));
         });
-        message->on(2, InvokeKind::Method, [this](const std::vector<Variant>& args) {
-            fail("tag");
-            return Variant::fromI4(args.at(1).toString() == QLatin1String("WOLPProcStatus") ? 0x80010000
-                                                                                            : 0x80020000);
-        });
-        message->on(3, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
+        message->on(
+            DISPID_MESSAGE_GETIDSFROMNAMES, InvokeKind::Method, [this](const std::vector<Variant>& args) {
+                fail("tag");
+                return Variant::fromI4(args.at(1).toString() == QLatin1String("WOLPProcStatus") ? 0x80010000
+                                                                                                : 0x80020000);
+            });
+        message->on(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
             auto it = fields.find(args.at(0).toI4());
             return it == fields.end() ? Variant() : Variant::fromString(it->second);
         });
-        message->on(3, InvokeKind::PropertyPut, [this](const std::vector<Variant>& args) {
+        message->on(DISPID_MESSAGE_FIELDS, InvokeKind::PropertyPut, [this](const std::vector<Variant>& args) {
             fields[args.at(0).toI4()] = args.at(1).toString();
             return Variant();
         });
-        message->on(6, InvokeKind::Method, [this](const std::vector<Variant>&) {
+        message->on(DISPID_MESSAGE_SAVE, InvokeKind::Method, [this](const std::vector<Variant>&) {
             fail("save");
             ++saves;
             saved = attachments;
             savedFields = fields;
             return Variant();
         });
-        collection->on(80, InvokeKind::PropertyGet, [this](const std::vector<Variant>&) {
-            fail("count");
-            return Variant::fromI4(std::int32_t(attachments.size()));
-        });
-        collection->on(4, InvokeKind::Method, [this](const std::vector<Variant>& args) {
+        collection->on(DISPID_ATTACHMENTS_COUNT, InvokeKind::PropertyGet,
+                       [this](const std::vector<Variant>&) {
+                           fail("count");
+                           return Variant::fromI4(std::int32_t(attachments.size()));
+                       });
+        collection->on(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method, [this](const std::vector<Variant>& args) {
             const int i = args.at(0).toI4();
             if (i < 1 || i > int(attachments.size())) throw ComError(platform::com::DISP_E_BADINDEX);
             auto a = fake::make();
-            a->getText(104, attachments[size_t(i - 1)].fileName);
+            a->getText(DISPID_ATTACHMENT_FILENAME, attachments[size_t(i - 1)].fileName);
             return Variant::fromDispatch(fake::ref(a));
         });
-        collection->on(84, InvokeKind::Method, [this](const std::vector<Variant>& args) {
-            ++removeCalls;
-            fail("remove");
-            if (removeCalls == failRemoveAt) throw ComError(platform::com::E_FAIL);
-            const int i = args.at(0).toI4();
-            if (i < 1 || i > int(attachments.size())) throw ComError(platform::com::DISP_E_BADINDEX);
-            attachments.erase(attachments.begin() + (i - 1));
-            return Variant();
-        });
-        collection->on(101, InvokeKind::Method, [this](const std::vector<Variant>& args) {
+        collection->on(DISPID_ATTACHMENTS_REMOVE, InvokeKind::Method,
+                       [this](const std::vector<Variant>& args) {
+                           ++removeCalls;
+                           fail("remove");
+                           if (removeCalls == failRemoveAt) throw ComError(platform::com::E_FAIL);
+                           const int i = args.at(0).toI4();
+                           if (i < 1 || i > int(attachments.size()))
+                               throw ComError(platform::com::DISP_E_BADINDEX);
+                           attachments.erase(attachments.begin() + (i - 1));
+                           return Variant();
+                       });
+        collection->on(DISPID_ATTACHMENTS_ADD, InvokeKind::Method, [this](const std::vector<Variant>& args) {
             fail("add");
             attachments.push_back({args.at(3).toString(), args.at(1).toI4() == 4});
             auto a = fake::make();
-            a->on(3, InvokeKind::PropertyPut, [](const std::vector<Variant>&) { return Variant(); });
-            a->on(6, InvokeKind::Method, [](const std::vector<Variant>&) { return Variant(); });
+            a->on(DISPID_ATTACHMENT_FIELDS, InvokeKind::PropertyPut,
+                  [](const std::vector<Variant>&) { return Variant(); });
+            a->on(DISPID_ATTACHMENT_SAVE, InvokeKind::Method,
+                  [](const std::vector<Variant>&) { return Variant(); });
             return Variant::fromDispatch(fake::ref(a));
         });
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "testsupport/FakeDispatch.h"
 
 namespace {
@@ -9,6 +10,7 @@ using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 
@@ -27,8 +29,8 @@ public:
     Tree() {
         root = node(q("Top of Personal Folders"), q("IPF.Note"));
         store = fake::make();
-        store->get(0x68, Variant::fromDispatch(fake::ref(root->object)));
-        store->on(8, InvokeKind::Method, [this](const std::vector<Variant>& args) {
+        store->get(DISPID_STORE_ROOTFOLDER, Variant::fromDispatch(fake::ref(root->object)));
+        store->on(DISPID_STORE_GETFOLDERFROMID, InvokeKind::Method, [this](const std::vector<Variant>& args) {
             ++lookups;
             const QString id = args.at(0).toString();
             if (args.at(1).toI4() != 16) throw ComError(platform::com::E_INVALIDARG);
@@ -65,12 +67,13 @@ private:
         n->id = QStringLiteral("F%1").arg(all.size() + 1, 4, 10, QLatin1Char('0'));
         n->folderClass = folderClass;
         n->object = fake::make();
-        n->object->getText(0, name);
-        n->object->getText(9, n->id);
+        n->object->getText(DISPID_FOLDER_NAME, name);
+        n->object->getText(DISPID_FOLDER_ENTRYID, n->id);
         Node* raw = n.get();
-        n->object->on(0x12, InvokeKind::PropertyGet, [this, raw](const std::vector<Variant>&) {
-            return Variant::fromDispatch(fake::ref(folders(raw)));
-        });
+        n->object->on(DISPID_FOLDER_FOLDERS, InvokeKind::PropertyGet,
+                      [this, raw](const std::vector<Variant>&) {
+                          return Variant::fromDispatch(fake::ref(folders(raw)));
+                      });
         all.push_back(n);
         return n;
     }
@@ -83,21 +86,24 @@ private:
             if (*cursor >= parent->children.size()) return Variant::fromDispatch({});
             return Variant::fromDispatch(fake::ref(parent->children[(*cursor)++]->object));
         };
-        collection->on(5, InvokeKind::Method, [cursor, member](const std::vector<Variant>&) {
-            *cursor = 0;
-            return member();
-        });
-        collection->on(7, InvokeKind::Method, [member](const std::vector<Variant>&) { return member(); });
-        collection->on(4, InvokeKind::Method, [this, parent](const std::vector<Variant>& args) {
-            const QString name = args.at(0).toString();
-            bool clash = refused.contains(name);
-            for (const auto& c : parent->children)
-                clash = clash || c->name.compare(name, Qt::CaseInsensitive) == 0;
-            if (clash) throw ComError(platform::com::E_FAIL, QStringLiteral("cannot add"));
-            auto child = node(name, args.at(1).toString());
-            parent->children.push_back(child);
-            return Variant::fromDispatch(fake::ref(child->object));
-        });
+        collection->on(DISPID_FOLDERS_GETFIRST, InvokeKind::Method,
+                       [cursor, member](const std::vector<Variant>&) {
+                           *cursor = 0;
+                           return member();
+                       });
+        collection->on(DISPID_FOLDERS_GETNEXT, InvokeKind::Method,
+                       [member](const std::vector<Variant>&) { return member(); });
+        collection->on(DISPID_FOLDERS_ADD, InvokeKind::Method,
+                       [this, parent](const std::vector<Variant>& args) {
+                           const QString name = args.at(0).toString();
+                           bool clash = refused.contains(name);
+                           for (const auto& c : parent->children)
+                               clash = clash || c->name.compare(name, Qt::CaseInsensitive) == 0;
+                           if (clash) throw ComError(platform::com::E_FAIL, QStringLiteral("cannot add"));
+                           auto child = node(name, args.at(1).toString());
+                           parent->children.push_back(child);
+                           return Variant::fromDispatch(fake::ref(child->object));
+                       });
         return collection;
     }
 };
@@ -197,7 +203,7 @@ TEST(FolderOpeningWalk, AnIdentifierThatOpensTheFolderWalksNothing) {
     DispatchRef folder;
     QString entryId = inbox->id;
     EXPECT_EQ(session.OpenFolder(q("Inbox\\"), folder, QString(), entryId), 1);
-    EXPECT_EQ(tree.store->callCount(0x68, InvokeKind::PropertyGet), 0);
+    EXPECT_EQ(tree.store->callCount(DISPID_STORE_ROOTFOLDER, InvokeKind::PropertyGet), 0);
     EXPECT_TRUE(session.currentFolder.isNull());  // opening by identifier leaves the current folder
 }
 
@@ -207,7 +213,7 @@ TEST(FolderOpeningWalk, TheWalkLeavesTheLastLevelAsTheCurrentFolder) {
     auto projects = tree.add(inbox, q("Projects"));
     auto subFolders = [](const std::shared_ptr<Tree::Node>& node) {
         DispatchRef folders;
-        fake::ref(node->object).getProperty(0x12, folders);
+        fake::ref(node->object).getProperty(DISPID_FOLDER_FOLDERS, folders);
         return folders;
     };
     COrbanelOutlookFile session;
@@ -228,12 +234,16 @@ TEST(FolderOpeningWalk, TheWalkLeavesTheLastLevelAsTheCurrentFolder) {
 TEST(StoreOpening, OpensByEntryIdentifierAloneAndDropsTheStoreBefore) {
     auto sessionObject = fake::make();
     auto store = fake::make();
-    sessionObject->on(11, InvokeKind::Method, [store](const std::vector<Variant>& args) {
-        if (args.size() != 2 || args.at(1).toI4() != 16) throw ComError(platform::com::E_INVALIDARG);
-        if (args.at(0).toString() == QLatin1String("S0001")) return Variant::fromDispatch(fake::ref(store));
-        if (args.at(0).toString() == QLatin1String("S0002")) return Variant::fromDispatch({});
-        throw ComError(platform::com::MAPI_E_NOT_FOUND);
-    });
+    sessionObject->on(DISPID_SESSION_GETSTOREFROMID, InvokeKind::Method,
+                      [store](const std::vector<Variant>& args) {
+                          if (args.size() != 2 || args.at(1).toI4() != 16)
+                              throw ComError(platform::com::E_INVALIDARG);
+                          if (args.at(0).toString() == QLatin1String("S0001"))
+                              return Variant::fromDispatch(fake::ref(store));
+                          if (args.at(0).toString() == QLatin1String("S0002"))
+                              return Variant::fromDispatch({});
+                          throw ComError(platform::com::MAPI_E_NOT_FOUND);
+                      });
 
     struct Case {
         const char* id;
@@ -250,7 +260,8 @@ TEST(StoreOpening, OpensByEntryIdentifierAloneAndDropsTheStoreBefore) {
                   c.opened)
             << c.id;
         EXPECT_EQ(session.currentStore.get(), c.opened ? store.get() : nullptr) << c.id;
-        EXPECT_EQ(sessionObject->callCount(11, InvokeKind::Method), c.calls) << c.id;
+        EXPECT_EQ(sessionObject->callCount(DISPID_SESSION_GETSTOREFROMID, InvokeKind::Method), c.calls)
+            << c.id;
     }
 
     // Without a session nothing can be opened, and nothing fails.

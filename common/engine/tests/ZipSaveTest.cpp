@@ -11,6 +11,7 @@
 #include "common/control/ZipRequest.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/tests/ArchiverProgram.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Window.h"
 #include "platform/zip/ZipArchive.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace platform::win;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -35,7 +37,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 std::shared_ptr<fake::Object> attachment(const QByteArray& content) {
     auto object = fake::make();
-    object->on(11, InvokeKind::Method, [content](const std::vector<Variant>& args) {
+    object->on(DISPID_ATTACHMENT_SAVEASFILE, InvokeKind::Method, [content](const std::vector<Variant>& args) {
         QFile file(args.at(0).toString());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw platform::com::ComError(platform::com::E_FAIL, QStringLiteral("cannot write"));

@@ -2,28 +2,32 @@
 
 #include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
 std::shared_ptr<fake::Object> entries(const QStringList& addresses) {
     auto collection = fake::make();
-    collection->get(80, Variant::fromI4(static_cast<std::int32_t>(addresses.size())));
+    collection->get(DISPID_ADDRESSENTRIES_COUNT,
+                    Variant::fromI4(static_cast<std::int32_t>(addresses.size())));
     std::vector<std::shared_ptr<fake::Object>> items;
     for (const QString& address : addresses) {
         auto entry = fake::make();
-        entry->getText(7, address);
+        entry->getText(DISPID_ADDRESSENTRY_ADDRESS, address);
         items.push_back(entry);
     }
-    collection->on(0, InvokeKind::PropertyGet, [items](const std::vector<Variant>& args) {
-        const int i = args.at(0).toI4();
-        if (i < 1 || i > static_cast<int>(items.size()))
-            throw platform::com::ComError(platform::com::DISP_E_BADINDEX);
-        return Variant::fromDispatch(DispatchRef(items[i - 1]));
-    });
+    collection->on(DISPID_ADDRESSENTRIES_ITEM, InvokeKind::PropertyGet,
+                   [items](const std::vector<Variant>& args) {
+                       const int i = args.at(0).toI4();
+                       if (i < 1 || i > static_cast<int>(items.size()))
+                           throw platform::com::ComError(platform::com::DISP_E_BADINDEX);
+                       return Variant::fromDispatch(DispatchRef(items[i - 1]));
+                   });
     return collection;
 }
 
@@ -32,10 +36,10 @@ struct Book {
     std::shared_ptr<fake::Object> addressBook = fake::make();
 
     explicit Book(const std::shared_ptr<fake::Object>& picked) {
-        session->getObject(8, fake::ref(addressBook));
-        addressBook->on(10, InvokeKind::Method, [picked](const std::vector<Variant>&) {
-            return Variant::fromDispatch(DispatchRef(picked));
-        });
+        session->getObject(DISPID_SESSION_ADDRESSBOOK, fake::ref(addressBook));
+        addressBook->on(
+            DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
+            [picked](const std::vector<Variant>&) { return Variant::fromDispatch(DispatchRef(picked)); });
     }
 };
 
@@ -93,42 +97,45 @@ TEST_P(AddressBookFailure, GivesZeroAndLeavesTheListAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outlook, AddressBookFailure,
-    ::testing::Values(Failure{"NoSession", [](Book& b) { b.session.reset(); }},
-                      Failure{"NoAddressBook", [](Book& b) { b.session->get(8, Variant()); }},
-                      Failure{"AddressBookRaises",
-                              [](Book& b) { b.session->fail(8, InvokeKind::PropertyGet); }},
-                      Failure{"DialogRaises", [](Book& b) { b.addressBook->fail(10, InvokeKind::Method); }},
-                      Failure{"DialogGivesNothing",
-                              [](Book& b) {
-                                  b.addressBook->on(10, InvokeKind::Method,
-                                                    [](const auto&) { return Variant(); });
-                              }},
-                      Failure{"CountRaises",
-                              [](Book& b) {
-                                  auto picked = entries({});
-                                  picked->fail(80, InvokeKind::PropertyGet);
-                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
-                                      return Variant::fromDispatch(DispatchRef(picked));
-                                  });
-                              }},
-                      Failure{"SecondEntryMissing",
-                              [](Book& b) {
-                                  auto picked = entries({QStringLiteral("a@example.org")});
-                                  picked->get(80, Variant::fromI4(2));
-                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
-                                      return Variant::fromDispatch(DispatchRef(picked));
-                                  });
-                              }},
-                      Failure{"EntryAddressRaises",
-                              [](Book& b) {
-                                  auto picked = fake::make();
-                                  auto entry = fake::make();
-                                  entry->fail(7, InvokeKind::PropertyGet);
-                                  picked->get(80, Variant::fromI4(1)).getObject(0, fake::ref(entry));
-                                  b.addressBook->on(10, InvokeKind::Method, [picked](const auto&) {
-                                      return Variant::fromDispatch(DispatchRef(picked));
-                                  });
-                              }}),
+    ::testing::Values(
+        Failure{"NoSession", [](Book& b) { b.session.reset(); }},
+        Failure{"NoAddressBook", [](Book& b) { b.session->get(DISPID_SESSION_ADDRESSBOOK, Variant()); }},
+        Failure{"AddressBookRaises",
+                [](Book& b) { b.session->fail(DISPID_SESSION_ADDRESSBOOK, InvokeKind::PropertyGet); }},
+        Failure{"DialogRaises",
+                [](Book& b) { b.addressBook->fail(DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method); }},
+        Failure{"DialogGivesNothing",
+                [](Book& b) {
+                    b.addressBook->on(DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
+                                      [](const auto&) { return Variant(); });
+                }},
+        Failure{"CountRaises",
+                [](Book& b) {
+                    auto picked = entries({});
+                    picked->fail(DISPID_ADDRESSENTRIES_COUNT, InvokeKind::PropertyGet);
+                    b.addressBook->on(
+                        DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
+                        [picked](const auto&) { return Variant::fromDispatch(DispatchRef(picked)); });
+                }},
+        Failure{"SecondEntryMissing",
+                [](Book& b) {
+                    auto picked = entries({QStringLiteral("a@example.org")});
+                    picked->get(DISPID_ADDRESSENTRIES_COUNT, Variant::fromI4(2));
+                    b.addressBook->on(
+                        DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
+                        [picked](const auto&) { return Variant::fromDispatch(DispatchRef(picked)); });
+                }},
+        Failure{"EntryAddressRaises",
+                [](Book& b) {
+                    auto picked = fake::make();
+                    auto entry = fake::make();
+                    entry->fail(DISPID_ADDRESSENTRY_ADDRESS, InvokeKind::PropertyGet);
+                    picked->get(DISPID_ADDRESSENTRIES_COUNT, Variant::fromI4(1))
+                        .getObject(DISPID_ADDRESSENTRIES_ITEM, fake::ref(entry));
+                    b.addressBook->on(
+                        DISPID_ADDRESSBOOK_SHOWADDRESSBOOK, InvokeKind::Method,
+                        [picked](const auto&) { return Variant::fromDispatch(DispatchRef(picked)); });
+                }}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

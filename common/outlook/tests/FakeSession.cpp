@@ -1,31 +1,34 @@
 #include "FakeSession.h"
 
+#include "platform/redemption/RdoDispIds.h"
+
 namespace fake {
 
 using platform::com::ComError;
+using namespace platform::redemption;
 
 std::shared_ptr<Store> makeStore(const QString& stamp) {
     auto store = std::make_shared<Store>();
     store->object = make();
     store->stamp = stamp;
     std::weak_ptr<Store> weak = store;
-    store->object->on(2, InvokeKind::Method,
+    store->object->on(DISPID_STORE_GETIDSFROMNAMES, InvokeKind::Method,
                       [](const std::vector<Variant>&) { return Variant::fromI4(0x8123 << 16); });
-    store->object->on(3, InvokeKind::PropertyGet, [weak](const std::vector<Variant>& args) {
+    store->object->on(DISPID_STORE_FIELDS, InvokeKind::PropertyGet, [weak](const std::vector<Variant>& args) {
         auto s = weak.lock();
-        if (args.size() != 1 || args[0].toI4() != ((0x8123 << 16) | 0x1F) || s->stamp.isEmpty())
+        if (args.size() != 1 || args[0].toI4() != ((0x8123 << 16) | PT_UNICODE) || s->stamp.isEmpty())
             return Variant();
         return Variant::fromString(s->stamp);
     });
-    store->object->on(3, InvokeKind::PropertyPut, [weak](const std::vector<Variant>& args) {
+    store->object->on(DISPID_STORE_FIELDS, InvokeKind::PropertyPut, [weak](const std::vector<Variant>& args) {
         auto s = weak.lock();
-        if (args.size() != 2 || args[0].toI4() != ((0x8123 << 16) | 0x1F))
+        if (args.size() != 2 || args[0].toI4() != ((0x8123 << 16) | PT_UNICODE))
             throw ComError(platform::com::E_INVALIDARG);
         s->stamp = args[1].toString();
         ++s->writes;
         return Variant();
     });
-    store->object->on(6, InvokeKind::Method, [weak](const std::vector<Variant>&) {
+    store->object->on(DISPID_STORE_SAVE, InvokeKind::Method, [weak](const std::vector<Variant>&) {
         ++weak.lock()->saves;
         return Variant();
     });
@@ -36,12 +39,12 @@ std::shared_ptr<Object> makeFolderCollection(std::vector<std::shared_ptr<Object>
     auto collection = make();
     auto cursor = std::make_shared<std::size_t>(0);
     auto list = std::make_shared<std::vector<std::shared_ptr<Object>>>(std::move(members));
-    collection->on(5, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
+    collection->on(DISPID_FOLDERS_GETFIRST, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
         *cursor = 0;
         if (list->empty()) return Variant();
         return Variant::fromDispatch(DispatchRef((*list)[0]));
     });
-    collection->on(7, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
+    collection->on(DISPID_FOLDERS_GETNEXT, InvokeKind::Method, [cursor, list](const std::vector<Variant>&) {
         if (++*cursor >= list->size()) return Variant();
         return Variant::fromDispatch(DispatchRef((*list)[*cursor]));
     });
@@ -53,13 +56,13 @@ std::shared_ptr<Object> folderObject(const QString& name, const QString& message
                                      const QString& storeName,
                                      std::vector<std::shared_ptr<Object>> children) {
     auto folder = make();
-    folder->getText(0, name)
-        .getText(7, messageClass)
-        .getText(9, QStringLiteral("F:") + path + QStringLiteral("  "))
-        .getText(12, QStringLiteral("S:") + storeName + QStringLiteral("  "))
-        .getText(0x60040001, path);
+    folder->getText(DISPID_FOLDER_NAME, name)
+        .getText(DISPID_FOLDER_DEFAULTMESSAGECLASS, messageClass)
+        .getText(DISPID_FOLDER_ENTRYID, QStringLiteral("F:") + path + QStringLiteral("  "))
+        .getText(DISPID_FOLDER_STOREID, QStringLiteral("S:") + storeName + QStringLiteral("  "))
+        .getText(DISPID_FOLDER_FOLDERPATH, path);
     // A fresh collection per fetch, each with its own cursor.
-    folder->on(0x12, InvokeKind::PropertyGet, [children](const std::vector<Variant>&) {
+    folder->on(DISPID_FOLDER_FOLDERS, InvokeKind::PropertyGet, [children](const std::vector<Variant>&) {
         return Variant::fromDispatch(DispatchRef(makeFolderCollection(children)));
     });
     return folder;

@@ -5,11 +5,13 @@
 #include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/outlook/RdoDispatch.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Folders.h"
 
 using platform::com::ComError;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
@@ -25,13 +27,13 @@ protected:
         platform::com::registerClass(kProgId, [this] {
             auto session = fake::make();
             auto loggedOn = std::make_shared<bool>(false);
-            session->on(4, InvokeKind::Method, [loggedOn](const std::vector<Variant>&) {
+            session->on(DISPID_SESSION_LOGON, InvokeKind::Method, [loggedOn](const std::vector<Variant>&) {
                 *loggedOn = true;
                 return Variant();
             });
-            session->on(2, InvokeKind::PropertyGet,
+            session->on(DISPID_SESSION_LOGGEDON, InvokeKind::PropertyGet,
                         [loggedOn](const std::vector<Variant>&) { return Variant::fromBool(*loggedOn); });
-            session->on(18, InvokeKind::Method, [loggedOn](const std::vector<Variant>&) {
+            session->on(DISPID_SESSION_LOGOFF, InvokeKind::Method, [loggedOn](const std::vector<Variant>&) {
                 *loggedOn = false;
                 return Variant();
             });
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] {
                                        platform::com::registerClass(kProgId, [] {
                                            auto session = fake::make();
-                                           session->fail(4, InvokeKind::Method,
+                                           session->fail(DISPID_SESSION_LOGON, InvokeKind::Method,
                                                          platform::com::MAPI_E_NOT_FOUND);
                                            return session;
                                        });
@@ -113,7 +115,7 @@ TEST_F(SessionTest, LogonPassesOmittedProfileArgumentsAndKeepsTheErrorText) {
     EXPECT_EQ(error, QStringLiteral("kept"));
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(outlook.session.get(), created[0].get());
-    ASSERT_EQ(created[0]->callCount(4, InvokeKind::Method), 1);
+    ASSERT_EQ(created[0]->callCount(DISPID_SESSION_LOGON, InvokeKind::Method), 1);
     const auto& args = created[0]->calls().front().args;
     ASSERT_EQ(args.size(), 6u);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(args[i].isOmitted()) << i;
@@ -147,27 +149,28 @@ TEST_F(SessionTest, LogoffLogsOffOnlyALoggedOnSessionAndForgetsIt) {
     QString error;
     ASSERT_TRUE(outlook.Logon(error));
     outlook.Logoff();
-    EXPECT_EQ(created[0]->callCount(18, InvokeKind::Method), 1);
+    EXPECT_EQ(created[0]->callCount(DISPID_SESSION_LOGOFF, InvokeKind::Method), 1);
     EXPECT_TRUE(outlook.session.isNull());
 
     auto loggedOff = fake::make();
-    loggedOff->get(2, Variant::fromBool(false));
+    loggedOff->get(DISPID_SESSION_LOGGEDON, Variant::fromBool(false));
     outlook.session = fake::ref(loggedOff);
     outlook.Logoff();
-    EXPECT_EQ(loggedOff->callCount(18, InvokeKind::Method), 0);
+    EXPECT_EQ(loggedOff->callCount(DISPID_SESSION_LOGOFF, InvokeKind::Method), 0);
     EXPECT_TRUE(outlook.session.isNull());
 }
 
 TEST_F(SessionTest, LogoffSwallowsFailuresOfTheSession) {
     COrbanelOutlookFile outlook;
     auto broken = fake::make();
-    broken->fail(2, InvokeKind::PropertyGet);
+    broken->fail(DISPID_SESSION_LOGGEDON, InvokeKind::PropertyGet);
     outlook.session = fake::ref(broken);
     EXPECT_NO_THROW(outlook.Logoff());
     EXPECT_TRUE(outlook.session.isNull());
 
     auto failingLogoff = fake::make();
-    failingLogoff->get(2, Variant::fromBool(true)).fail(18, InvokeKind::Method);
+    failingLogoff->get(DISPID_SESSION_LOGGEDON, Variant::fromBool(true))
+        .fail(DISPID_SESSION_LOGOFF, InvokeKind::Method);
     outlook.session = fake::ref(failingLogoff);
     EXPECT_NO_THROW(outlook.Logoff());
     EXPECT_TRUE(outlook.session.isNull());
@@ -180,7 +183,7 @@ TEST_F(SessionTest, DestructionDoesNotLogOff) {
         QString error;
         ASSERT_TRUE(outlook.Logon(error));
     }
-    EXPECT_EQ(created[0]->callCount(18, InvokeKind::Method), 0);
+    EXPECT_EQ(created[0]->callCount(DISPID_SESSION_LOGOFF, InvokeKind::Method), 0);
 }
 
 TEST(OutlookFile, StartsEmptyWithATemporaryFolderEndingInASlash) {
@@ -215,15 +218,14 @@ TEST_P(GetterTest, ReadsItsOwnIdentifierAndRaisesUnguarded) {
     EXPECT_THROW(GetParam().read(fake::ref(object)), ComError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outlook, GetterTest,
-                         ::testing::Values(Getter{"GetString0", &CRdoDispatch::GetString0, 0},
-                                           Getter{"GetString7", &CRdoDispatch::GetString7, 7},
-                                           Getter{"GetString9", &CRdoDispatch::GetString9, 9},
-                                           Getter{"GetString10", &CRdoDispatch::GetString10, 10},
-                                           Getter{"GetString12", &CRdoDispatch::GetString12, 12},
-                                           Getter{"GetFolderPath", &CRdoDispatch::GetFolderPath, 0x60040001}),
-                         [](const ::testing::TestParamInfo<Getter>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outlook, GetterTest,
+    ::testing::Values(Getter{"GetString0", &CRdoDispatch::GetString0, DISPID_FOLDER_NAME},
+                      Getter{"GetString7", &CRdoDispatch::GetString7, DISPID_FOLDER_DEFAULTMESSAGECLASS},
+                      Getter{"GetString9", &CRdoDispatch::GetString9, DISPID_FOLDER_ENTRYID},
+                      Getter{"GetString10", &CRdoDispatch::GetString10, DISPID_STORE_NAME},
+                      Getter{"GetString12", &CRdoDispatch::GetString12, DISPID_FOLDER_STOREID},
+                      Getter{"GetFolderPath", &CRdoDispatch::GetFolderPath, DISPID_FOLDER_FOLDERPATH}),
+    [](const ::testing::TestParamInfo<Getter>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/com/Com.h"
 #include "platform/mailstore/testing/StoreFixture.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/redemption/Redemption.h"
 
 using platform::com::ComError;
@@ -20,6 +21,7 @@ using platform::mailstore::testing::FixtureStore;
 using platform::mailstore::testing::StoreFixture;
 using platform::ui::HTREEITEM;
 using platform::ui::TreeCtrl;
+using namespace platform::redemption;
 
 namespace {
 
@@ -88,35 +90,37 @@ QStringList items(const TreeCtrl& tree) {
 QString storedStamp(const QString& storeEntryId) {
     DispatchRef session;
     EXPECT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session));
-    session.call(4, InvokeKind::Method,
+    session.call(DISPID_SESSION_LOGON, InvokeKind::Method,
                  {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(),
                   Variant::fromI4(0), Variant::fromI4(1)});
     Variant store, id, value;
-    session.invoke(11, InvokeKind::Method, {Variant::fromString(storeEntryId), Variant::fromI4(16)}, store);
-    store.toDispatch().invoke(
-        2, InvokeKind::Method,
-        {Variant::fromString(QString::fromLatin1(platform::mailstore::testing::PublicStrings)),
-         Variant::fromString(QStringLiteral("WOLPPstId"))},
-        id);
-    store.toDispatch().invoke(3, InvokeKind::PropertyGet, {Variant::fromI4(id.toI4() | 0x1F)}, value);
+    session.invoke(DISPID_SESSION_GETSTOREFROMID, InvokeKind::Method,
+                   {Variant::fromString(storeEntryId), Variant::fromI4(MAPI_BEST_ACCESS)}, store);
+    store.toDispatch().invoke(DISPID_STORE_GETIDSFROMNAMES, InvokeKind::Method,
+                              {Variant::fromString(QLatin1String(PS_PUBLIC_STRINGS)),
+                               Variant::fromString(QStringLiteral("WOLPPstId"))},
+                              id);
+    store.toDispatch().invoke(DISPID_STORE_FIELDS, InvokeKind::PropertyGet,
+                              {Variant::fromI4(id.toI4() | PT_UNICODE)}, value);
     return value.isString() ? value.rawString() : QString();
 }
 
 void writeStamp(const QString& storeEntryId, const QString& stamp) {
     DispatchRef session;
     ASSERT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session));
-    session.call(4, InvokeKind::Method,
+    session.call(DISPID_SESSION_LOGON, InvokeKind::Method,
                  {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(),
                   Variant::fromI4(0), Variant::fromI4(1)});
     Variant store, id;
-    session.invoke(11, InvokeKind::Method, {Variant::fromString(storeEntryId), Variant::fromI4(16)}, store);
-    store.toDispatch().invoke(
-        2, InvokeKind::Method,
-        {Variant::fromString(QString::fromLatin1(platform::mailstore::testing::PublicStrings)),
-         Variant::fromString(QStringLiteral("WOLPPstId"))},
-        id);
-    store.toDispatch().putProperty(3, {Variant::fromI4(id.toI4() | 0x1F), Variant::fromString(stamp)});
-    store.toDispatch().call(6, InvokeKind::Method);
+    session.invoke(DISPID_SESSION_GETSTOREFROMID, InvokeKind::Method,
+                   {Variant::fromString(storeEntryId), Variant::fromI4(MAPI_BEST_ACCESS)}, store);
+    store.toDispatch().invoke(DISPID_STORE_GETIDSFROMNAMES, InvokeKind::Method,
+                              {Variant::fromString(QLatin1String(PS_PUBLIC_STRINGS)),
+                               Variant::fromString(QStringLiteral("WOLPPstId"))},
+                              id);
+    store.toDispatch().putProperty(DISPID_STORE_FIELDS,
+                                   {Variant::fromI4(id.toI4() | PT_UNICODE), Variant::fromString(stamp)});
+    store.toDispatch().call(DISPID_STORE_SAVE, InvokeKind::Method);
 }
 
 QString stampOf(const StoreTreeRecordList& records, const QString& store) {
@@ -153,7 +157,7 @@ private:
 
 QString displayNameOf(const DispatchRef& store) {
     QString name;
-    store.getProperty(10, name);
+    store.getProperty(DISPID_STORE_NAME, name);
     return name;
 }
 
@@ -170,13 +174,13 @@ TEST_F(OutlookStore, LogsOnAndOffAndLogoffTwiceIsHarmless) {
     ASSERT_TRUE(outlook.Logon(error)) << error.toStdString();
     EXPECT_EQ(error, QStringLiteral("kept"));
     bool loggedOn = false;
-    outlook.session.getProperty(2, loggedOn);
+    outlook.session.getProperty(DISPID_SESSION_LOGGEDON, loggedOn);
     EXPECT_TRUE(loggedOn);
 
     std::weak_ptr<platform::com::Dispatch> first = outlook.session.shared();
     ASSERT_TRUE(outlook.Logon(error));
     EXPECT_TRUE(first.expired()) << "a second logon keeps the old session alive";
-    outlook.session.getProperty(2, loggedOn);
+    outlook.session.getProperty(DISPID_SESSION_LOGGEDON, loggedOn);
     EXPECT_TRUE(loggedOn);
 
     outlook.Logoff();

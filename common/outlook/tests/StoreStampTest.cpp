@@ -4,9 +4,11 @@
 
 #include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(StoreStamp, ComparisonIsExactAboutLetterCase) {
 
 TEST(StoreStamp, ValueThatIsNotTextCountsAsMissing) {
     auto store = fake::makeStore();
-    store->object->get(3, Variant::fromI4(42));
+    store->object->get(DISPID_STORE_FIELDS, Variant::fromI4(42));
     COrbanelOutlookFile outlook;
     EXPECT_TRUE(isRegistryGuid(outlook.GetStoreStamp(fake::ref(store->object))));
     EXPECT_EQ(store->writes, 1);
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Outlook, StoreStampUnreachable,
 
 TEST(StoreStamp, FailedWriteStillHandsOutAndRecordsTheNewStamp) {
     auto store = fake::makeStore();
-    store->object->fail(3, InvokeKind::PropertyPut);
+    store->object->fail(DISPID_STORE_FIELDS, InvokeKind::PropertyPut);
     COrbanelOutlookFile outlook;
     const QString stamp = outlook.GetStoreStamp(fake::ref(store->object));
     EXPECT_TRUE(isRegistryGuid(stamp));
@@ -114,7 +116,7 @@ TEST(StoreStamp, FailedWriteStillHandsOutAndRecordsTheNewStamp) {
     EXPECT_TRUE(outlook.IsKnownStoreStamp(stamp));
 
     auto unsaved = fake::makeStore();
-    unsaved->object->fail(6, InvokeKind::Method);
+    unsaved->object->fail(DISPID_STORE_SAVE, InvokeKind::Method);
     const QString second = outlook.GetStoreStamp(fake::ref(unsaved->object));
     EXPECT_TRUE(isRegistryGuid(second));
     EXPECT_NE(second, stamp);

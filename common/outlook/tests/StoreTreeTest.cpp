@@ -2,12 +2,14 @@
 
 #include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::ui::HTREEITEM;
 using platform::ui::TreeCtrl;
+using namespace platform::redemption;
 
 namespace {
 
@@ -25,16 +27,17 @@ struct Session {
     std::vector<std::shared_ptr<fake::Object>> root;
 
     explicit Session(const std::vector<StoreSpec>& specs) {
-        object->get(2, Variant::fromBool(true)).getObject(6, fake::ref(stores));
+        object->get(DISPID_SESSION_LOGGEDON, Variant::fromBool(true))
+            .getObject(DISPID_SESSION_STORES, fake::ref(stores));
         for (const StoreSpec& spec : specs) {
             auto s = fake::makeStore(spec.stamp);
             auto r = fake::makeRootFolder(spec.name, spec.folders);
-            s->object->getObject(0x68, fake::ref(r)).getText(10, spec.name);
+            s->object->getObject(DISPID_STORE_ROOTFOLDER, fake::ref(r)).getText(DISPID_STORE_NAME, spec.name);
             store.push_back(s);
             root.push_back(r);
         }
-        stores->get(2, Variant::fromI4(static_cast<std::int32_t>(specs.size())));
-        stores->on(0, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
+        stores->get(DISPID_STORES_COUNT, Variant::fromI4(static_cast<std::int32_t>(specs.size())));
+        stores->on(DISPID_STORES_ITEM, InvokeKind::PropertyGet, [this](const std::vector<Variant>& args) {
             const int i = args.at(0).toI4();
             if (i < 1 || i > static_cast<int>(store.size()))
                 throw platform::com::ComError(platform::com::DISP_E_BADINDEX);
@@ -212,10 +215,11 @@ std::shared_ptr<fake::Object> firstStoreFolder(Session& s, std::initializer_list
     DispatchRef folder = fake::ref(s.root[0]);
     for (int index : path) {
         DispatchRef folders;
-        folder.getProperty(0x12, folders);
+        folder.getProperty(DISPID_FOLDER_FOLDERS, folders);
         Variant member;
-        folders.invoke(5, InvokeKind::Method, {}, member);
-        for (int i = 0; i < index; ++i) folders.invoke(7, InvokeKind::Method, {}, member);
+        folders.invoke(DISPID_FOLDERS_GETFIRST, InvokeKind::Method, {}, member);
+        for (int i = 0; i < index; ++i)
+            folders.invoke(DISPID_FOLDERS_GETNEXT, InvokeKind::Method, {}, member);
         folder = member.toDispatch();
     }
     return std::static_pointer_cast<fake::Object>(folder.shared());
@@ -225,54 +229,66 @@ INSTANTIATE_TEST_SUITE_P(
     Outlook, StoreTreeBroken,
     ::testing::Values(
         Broken{"StoreDisplayNameRaises",
-               [](Session& s) { s.store[0]->object->fail(10, InvokeKind::PropertyGet); },
+               [](Session& s) { s.store[0]->object->fail(DISPID_STORE_NAME, InvokeKind::PropertyGet); },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
-        Broken{"RootPathRaises", [](Session& s) { s.root[0]->fail(0x60040001, InvokeKind::PropertyGet); },
+        Broken{"RootPathRaises",
+               [](Session& s) { s.root[0]->fail(DISPID_FOLDER_FOLDERPATH, InvokeKind::PropertyGet); },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
-        Broken{"RootIdentifierRaises", [](Session& s) { s.root[0]->fail(12, InvokeKind::PropertyGet); },
+        Broken{"RootIdentifierRaises",
+               [](Session& s) { s.root[0]->fail(DISPID_FOLDER_STOREID, InvokeKind::PropertyGet); },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
         Broken{"RootFolderRaises",
-               [](Session& s) { s.store[0]->object->fail(0x68, InvokeKind::PropertyGet); },
+               [](Session& s) { s.store[0]->object->fail(DISPID_STORE_ROOTFOLDER, InvokeKind::PropertyGet); },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
-        Broken{"NoRootFolder", [](Session& s) { s.store[0]->object->get(0x68, Variant()); },
+        Broken{"NoRootFolder",
+               [](Session& s) { s.store[0]->object->get(DISPID_STORE_ROOTFOLDER, Variant()); },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
         Broken{"StoreFetchRaises",
                [](Session& s) {
-                   s.stores->on(0, InvokeKind::PropertyGet, [&s](const std::vector<Variant>& args) {
-                       if (args.at(0).toI4() == 1) throw platform::com::ComError(platform::com::E_FAIL);
-                       return Variant::fromDispatch(fake::ref(s.store[1]->object));
-                   });
+                   s.stores->on(DISPID_STORES_ITEM, InvokeKind::PropertyGet,
+                                [&s](const std::vector<Variant>& args) {
+                                    if (args.at(0).toI4() == 1)
+                                        throw platform::com::ComError(platform::com::E_FAIL);
+                                    return Variant::fromDispatch(fake::ref(s.store[1]->object));
+                                });
                },
                QStringLiteral("Second [0]\n  Inbox [3]\n")},
-        Broken{"FolderNameRaises",
-               [](Session& s) { firstStoreFolder(s, {0})->fail(0, InvokeKind::PropertyGet); },
-               QStringLiteral("First [0]\n  Later [10]\nSub [10]\nSecond [0]\n  Inbox [3]\n")},
+        Broken{
+            "FolderNameRaises",
+            [](Session& s) { firstStoreFolder(s, {0})->fail(DISPID_FOLDER_NAME, InvokeKind::PropertyGet); },
+            QStringLiteral("First [0]\n  Later [10]\nSub [10]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"FolderClassRaises",
-               [](Session& s) { firstStoreFolder(s, {0})->fail(7, InvokeKind::PropertyGet); },
+               [](Session& s) {
+                   firstStoreFolder(s, {0})->fail(DISPID_FOLDER_DEFAULTMESSAGECLASS, InvokeKind::PropertyGet);
+               },
                QStringLiteral("First [0]\n  Later [10]\nSub [10]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"FolderPathRaisesEndsTheStore",
                [](Session& s) {
-                   firstStoreFolder(s, {0, 0})->fail(0x60040001, InvokeKind::PropertyGet);
+                   firstStoreFolder(s, {0, 0})->fail(DISPID_FOLDER_FOLDERPATH, InvokeKind::PropertyGet);
                },
                QStringLiteral("First [0]\n  Inbox [3]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"FolderIdentifierRaisesEndsTheStore",
-               [](Session& s) { firstStoreFolder(s, {0})->fail(9, InvokeKind::PropertyGet); },
+               [](Session& s) {
+                   firstStoreFolder(s, {0})->fail(DISPID_FOLDER_ENTRYID, InvokeKind::PropertyGet);
+               },
                QStringLiteral("First [0]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"SubFoldersRaise",
-               [](Session& s) { firstStoreFolder(s, {0})->fail(0x12, InvokeKind::PropertyGet); },
+               [](Session& s) {
+                   firstStoreFolder(s, {0})->fail(DISPID_FOLDER_FOLDERS, InvokeKind::PropertyGet);
+               },
                QStringLiteral("First [0]\n  Inbox [3]\n  Later [10]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"NextFolderRaisesEndsTheLevel",
                [](Session& s) {
                    auto folders = fake::makeFolderCollection({firstStoreFolder(s, {0})});
-                   folders->fail(7, InvokeKind::Method);
-                   s.root[0]->getObject(0x12, fake::ref(folders));
+                   folders->fail(DISPID_FOLDERS_GETNEXT, InvokeKind::Method);
+                   s.root[0]->getObject(DISPID_FOLDER_FOLDERS, fake::ref(folders));
                },
                QStringLiteral("First [0]\n  Inbox [3]\n    Sub [10]\nSecond [0]\n  Inbox [3]\n")},
         Broken{"FirstFolderRaises",
                [](Session& s) {
                    auto folders = fake::make();
-                   folders->fail(5, InvokeKind::Method);
-                   s.root[1]->getObject(0x12, fake::ref(folders));
+                   folders->fail(DISPID_FOLDERS_GETFIRST, InvokeKind::Method);
+                   s.root[1]->getObject(DISPID_FOLDER_FOLDERS, fake::ref(folders));
                },
                QStringLiteral("First [0]\n  Inbox [3]\n    Sub [10]\n  Later [10]\nSecond [0]\n")}));
 
@@ -290,9 +306,9 @@ TEST(StoreTree, FailedLogonLeavesTheTreeUntouched) {
 TEST(StoreTree, LogsOnWhenTheSessionIsNotLoggedOn) {
     Session session({{QStringLiteral("Only"), QString(), {}}});
     auto loggedOn = std::make_shared<bool>(false);
-    session.object->on(2, InvokeKind::PropertyGet,
+    session.object->on(DISPID_SESSION_LOGGEDON, InvokeKind::PropertyGet,
                        [loggedOn](const auto&) { return Variant::fromBool(*loggedOn); });
-    session.object->on(4, InvokeKind::Method, [loggedOn](const auto&) {
+    session.object->on(DISPID_SESSION_LOGON, InvokeKind::Method, [loggedOn](const auto&) {
         *loggedOn = true;
         return Variant();
     });
@@ -302,7 +318,7 @@ TEST(StoreTree, LogsOnWhenTheSessionIsNotLoggedOn) {
     TreeCtrl tree;
     EXPECT_TRUE(outlook.FillStoreTree(tree, nullptr));
     platform::com::unregisterClass(QStringLiteral("Redemption.RDOSession"));
-    EXPECT_EQ(session.object->callCount(4, InvokeKind::Method), 1);
+    EXPECT_EQ(session.object->callCount(DISPID_SESSION_LOGON, InvokeKind::Method), 1);
     EXPECT_EQ(outline(tree), QStringLiteral("Only [0]\n"));
 }
 
@@ -328,9 +344,12 @@ TEST_P(StoreTreeNoStores, ListsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Outlook, StoreTreeNoStores,
     ::testing::Values(
-        NoStores{"StoresRaise", [](Session& s) { s.object->fail(6, InvokeKind::PropertyGet); }, false},
-        NoStores{"CountRaises", [](Session& s) { s.stores->fail(2, InvokeKind::PropertyGet); }, false},
-        NoStores{"NoStoreCollection", [](Session& s) { s.object->get(6, Variant()); }, true}),
+        NoStores{"StoresRaise",
+                 [](Session& s) { s.object->fail(DISPID_SESSION_STORES, InvokeKind::PropertyGet); }, false},
+        NoStores{"CountRaises",
+                 [](Session& s) { s.stores->fail(DISPID_STORES_COUNT, InvokeKind::PropertyGet); }, false},
+        NoStores{"NoStoreCollection", [](Session& s) { s.object->get(DISPID_SESSION_STORES, Variant()); },
+                 true}),
     [](const ::testing::TestParamInfo<NoStores>& info) { return std::string(info.param.name); });
 
 }  // namespace

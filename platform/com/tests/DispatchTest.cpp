@@ -6,20 +6,27 @@ using namespace platform::com;
 
 namespace {
 
+// The test object's members.
+constexpr DISPID DISPID_COUNTER_VALUE = 1;
+constexpr DISPID DISPID_COUNTER_FAIL = 2;
+constexpr DISPID DISPID_COUNTER_TEXT = 3;
+constexpr DISPID DISPID_COUNTER_NONE = 99;
+
 class Counter : public Dispatch {
 public:
     int value = 0;
     ConnectionPoint events;
 
     Variant invoke(DISPID id, InvokeKind kind, const std::vector<Variant>& args) override {
-        if (id == 1 && kind == InvokeKind::PropertyGet) return Variant::fromI4(value);
-        if (id == 1 && kind == InvokeKind::PropertyPut) {
+        if (id == DISPID_COUNTER_VALUE && kind == InvokeKind::PropertyGet) return Variant::fromI4(value);
+        if (id == DISPID_COUNTER_VALUE && kind == InvokeKind::PropertyPut) {
             value = args.at(0).toI4();
             return {};
         }
-        if (id == 2 && kind == InvokeKind::Method)
+        if (id == DISPID_COUNTER_FAIL && kind == InvokeKind::Method)
             throw ComError(E_FAIL, QStringLiteral("boom"), QStringLiteral("Counter"));
-        if (id == 3 && kind == InvokeKind::PropertyGet) return Variant::fromString(QStringLiteral("text"));
+        if (id == DISPID_COUNTER_TEXT && kind == InvokeKind::PropertyGet)
+            return Variant::fromString(QStringLiteral("text"));
         throw ComError(DISP_E_MEMBERNOTFOUND);
     }
     std::shared_ptr<Dispatch> queryInterface(const QString& iid) override {
@@ -50,12 +57,12 @@ TEST(DispatchRef, EmptyReferenceDoesNothingAndKeepsTheResult) {
     bool flag = true;
     DispatchRef object = DispatchRef(std::make_shared<Counter>());
     Variant result = Variant::fromI4(5);
-    EXPECT_NO_THROW(empty.getProperty(3, text));
-    EXPECT_NO_THROW(empty.getProperty(1, number));
-    EXPECT_NO_THROW(empty.getProperty(1, flag));
-    EXPECT_NO_THROW(empty.getProperty(1, object));
-    EXPECT_NO_THROW(empty.invoke(2, InvokeKind::Method, {}, result));
-    EXPECT_NO_THROW(empty.putProperty(1, Variant::fromI4(3)));
+    EXPECT_NO_THROW(empty.getProperty(DISPID_COUNTER_TEXT, text));
+    EXPECT_NO_THROW(empty.getProperty(DISPID_COUNTER_VALUE, number));
+    EXPECT_NO_THROW(empty.getProperty(DISPID_COUNTER_VALUE, flag));
+    EXPECT_NO_THROW(empty.getProperty(DISPID_COUNTER_VALUE, object));
+    EXPECT_NO_THROW(empty.invoke(DISPID_COUNTER_FAIL, InvokeKind::Method, {}, result));
+    EXPECT_NO_THROW(empty.putProperty(DISPID_COUNTER_VALUE, Variant::fromI4(3)));
     EXPECT_EQ(text, QStringLiteral("kept"));
     EXPECT_EQ(number, 17);
     EXPECT_TRUE(flag);
@@ -67,27 +74,27 @@ TEST(DispatchRef, EmptyReferenceDoesNothingAndKeepsTheResult) {
 TEST(DispatchRef, FailingCallRaisesComErrorWithItsFields) {
     const DispatchRef ref(std::make_shared<Counter>());
     try {
-        ref.call(2, InvokeKind::Method);
+        ref.call(DISPID_COUNTER_FAIL, InvokeKind::Method);
         FAIL() << "no error raised";
     } catch (const ComError& e) {
         EXPECT_EQ(e.code(), E_FAIL);
         EXPECT_EQ(e.description(), QStringLiteral("boom"));
         EXPECT_EQ(e.source(), QStringLiteral("Counter"));
     }
-    EXPECT_THROW(ref.call(99, InvokeKind::Method), ComError);
+    EXPECT_THROW(ref.call(DISPID_COUNTER_NONE, InvokeKind::Method), ComError);
     QString wrongType;
     std::int32_t n = 0;
-    EXPECT_NO_THROW(ref.getProperty(1, wrongType));
+    EXPECT_NO_THROW(ref.getProperty(DISPID_COUNTER_VALUE, wrongType));
     EXPECT_EQ(wrongType, QStringLiteral("0"));
-    EXPECT_THROW(ref.getProperty(3, n), ComError);
+    EXPECT_THROW(ref.getProperty(DISPID_COUNTER_TEXT, n), ComError);
 }
 
 TEST(DispatchRef, PutThenGetAndQueryInterface) {
     auto counter = std::make_shared<Counter>();
     const DispatchRef ref(counter);
-    ref.putProperty(1, Variant::fromI2(-3));
+    ref.putProperty(DISPID_COUNTER_VALUE, Variant::fromI2(-3));
     std::int32_t v = 0;
-    ref.getProperty(1, v);
+    ref.getProperty(DISPID_COUNTER_VALUE, v);
     EXPECT_EQ(v, -3);
     EXPECT_EQ(ref.queryInterface(QStringLiteral("ICounter")).get(), counter.get());
     EXPECT_TRUE(ref.queryInterface(QStringLiteral("IOther")).isNull());

@@ -5,6 +5,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/mailstore/testing/StoreFixture.h"
+#include "platform/redemption/RdoDispIds.h"
 
 namespace rdotest {
 
@@ -33,7 +34,7 @@ inline DispatchRef logon() {
     DispatchRef session;
     platform::com::HRESULT error = 0;
     EXPECT_TRUE(platform::com::CreateDispatch(QStringLiteral("Redemption.RDOSession"), session, &error));
-    call(session, 4,
+    call(session, platform::redemption::DISPID_SESSION_LOGON,
          {Variant::omitted(), Variant::omitted(), Variant::omitted(), Variant::omitted(), i4(0), i4(1)});
     return session;
 }
@@ -52,15 +53,19 @@ platform::com::HRESULT raised(F&& f) {
 inline DispatchRef folderOf(const DispatchRef& session, const platform::mailstore::testing::StoreFixture& fx,
                             const QString& path) {
     const QString store = path.section(QLatin1Char('\\'), 0, 0);
-    return call(session, 10, {str(fx.folderEntryId(path)), str(fx.storeEntryId(store)), i4(16)}).toDispatch();
+    using namespace platform::redemption;
+    return call(session, DISPID_SESSION_GETFOLDERFROMID,
+                {str(fx.folderEntryId(path)), str(fx.storeEntryId(store)), i4(MAPI_BEST_ACCESS)})
+        .toDispatch();
 }
 
 inline DispatchRef firstMessage(const DispatchRef& session,
                                 const platform::mailstore::testing::StoreFixture& fx, const QString& path,
                                 int index = 1) {
-    DispatchRef items = get(folderOf(session, fx, path), 17).toDispatch();
-    get(items, 1);
-    return call(items, 9, {i4(index)}).toDispatch();
+    using namespace platform::redemption;
+    DispatchRef items = get(folderOf(session, fx, path), DISPID_FOLDER_ITEMS).toDispatch();
+    get(items, DISPID_ITEMS_COUNT);
+    return call(items, DISPID_ITEMS_ITEM, {i4(index)}).toDispatch();
 }
 
 }  // namespace rdotest
