@@ -23,6 +23,7 @@ QString contentIdOf(const DispatchRef& attachment) {
                                {Variant::fromI4(std::int32_t(PR_ATTACH_CONTENT_ID_W))});
         if (value.isString()) return value.rawString();
     } catch (const ComError&) {
+        // An attachment without a readable content id is treated as having none.
     }
     return {};
 }
@@ -47,6 +48,7 @@ std::int32_t COutlookMailProcessor::BuildAttachmentList(const DispatchRef& attac
             attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
             attachment = fetched.toDispatch();
         } catch (const ComError&) {
+            // Handled below with the attachments that came back empty.
         }
         if (!attachment) {
             // An attachment that cannot be reached was not examined: the message is not done.

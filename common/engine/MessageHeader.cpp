@@ -49,6 +49,7 @@ void guarded(Read read) {
     try {
         read();
     } catch (const ComError&) {
+        // Every header call is guarded on its own: a field that cannot be read keeps its value.
     }
 }
 

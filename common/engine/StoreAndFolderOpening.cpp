@@ -74,6 +74,7 @@ int COrbanelOutlookFile::OpenFolder(const QString& folderPath, DispatchRef& fold
         folder = currentFolder;
         if (folder) folderEntryId = CRdoDispatch::GetString9(folder);
     } catch (const ComError&) {
+        // A path that cannot be walked leaves the folder unopened, which the caller tests.
     }
     return 1;
 }

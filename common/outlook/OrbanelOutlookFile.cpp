@@ -185,7 +185,7 @@ bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeR
         try {
             stores.getProperty(DISPID_STORES_ITEM, currentStore, {Variant::fromI4(i)});
         } catch (const ComError&) {
-            continue;
+            continue;  // a store that cannot be reached is left out of the tree; the others follow
         }
         currentStoreStamp.clear();
         if (!currentStore.isNull()) currentStoreStamp = GetStoreStamp(currentStore);

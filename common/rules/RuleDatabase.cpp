@@ -745,6 +745,7 @@ int CRuleDatabase::LoadRuleNames(QStringList& names) {
             rs.MoveNext();
         }
     } catch (const ComError& e) {
+        // The names read so far are kept; the result only tells whether the database opened.
         rs.DumpComError(e);
     }
     return 1;
