@@ -6,18 +6,16 @@
 #include <QSettings>
 
 #include "platform/mailstore/Fs_p.h"
+#include "platform/win/Folders.h"
 
 namespace platform::mailstore {
 
-QString Profile::configDir() {
-    const QString own = qEnvironmentVariable("TAVRIN_CONFIG_DIR");
-    if (!own.isEmpty()) return QDir::cleanPath(own);
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty()) return QDir::cleanPath(xdg + QStringLiteral("/tavrin"));
-    return QDir::homePath() + QStringLiteral("/.config/tavrin");
-}
+QString Profile::configDir() { return platform::win::ConfigFolder(); }
 
-QString Profile::defaultPath() { return configDir() + QStringLiteral("/profile.ini"); }
+QString Profile::defaultPath() {
+    const QString dir = configDir();
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/profile.ini");
+}
 
 QString Profile::resolve(const QString& profilePath, const QString& stored) {
     if (stored.isEmpty() || QDir::isAbsolutePath(stored)) return QDir::cleanPath(stored);

@@ -35,9 +35,13 @@ struct Profile {
     QString addressBookPath{};  // as stored
     QList<ProfileStore> stores{};
 
-    // TAVRIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tavrin, else ~/.config/tavrin.
+    // The user's private configuration folder, shared with the registry (platform::win::
+    // ConfigFolder: TAVRIN_CONFIG_DIR, else $XDG_CONFIG_HOME/tavrin, else ~/.config/tavrin),
+    // created with mode 0700 when missing. Empty when it is another user's, a symbolic link or
+    // not a folder, or cannot be made.
     static QString configDir();
-    static QString defaultPath();  // configDir() + "/profile.ini"
+    // configDir() + "/profile.ini"; empty when there is no config folder.
+    static QString defaultPath();
 
     // nullopt when the file is missing or unreadable (error says why).
     static std::optional<Profile> load(const QString& path, QString* error = nullptr);

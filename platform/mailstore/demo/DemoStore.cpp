@@ -2,7 +2,7 @@
 //   TavrinDemoStore [config folder]
 // Does nothing when the profile file already exists; otherwise writes two stores (a few
 // realistic messages: documents, an inline image, a forwarded message, non-ASCII names) and an
-// address book into the config folder (default: TAVRIN_CONFIG_DIR or ~/.config/tavrin).
+// address book into the config folder (default: the user's private config folder).
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 
 #include "platform/mailstore/MailStore.h"
 #include "platform/mailstore/testing/StoreFixture.h"
+#include "platform/win/Folders.h"
 
 using namespace platform::mailstore;
 using namespace platform::mailstore::testing;
@@ -164,7 +165,16 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString config = app.arguments().size() > 1 ? app.arguments()[1] : Profile::configDir();
+    // The profile's folder is private like the default one: made 0700, refused when it is
+    // another user's or a symbolic link.
+    const QString config =
+        app.arguments().size() > 1 ? QDir::cleanPath(app.arguments()[1]) : Profile::configDir();
+    if (config.isEmpty() || !platform::win::EnsurePrivateFolder(config)) {
+        QTextStream(stderr) << "TavrinDemoStore: "
+                            << (config.isEmpty() ? QStringLiteral("the config folder") : config)
+                            << " is not a private folder of this user\n";
+        return 1;
+    }
     const QString profilePath = config + QStringLiteral("/profile.ini");
     if (QFileInfo::exists(profilePath)) {
         out << "Mail profile found: " << profilePath << "\n";
@@ -189,7 +199,6 @@ int main(int argc, char** argv) {
                            .personalFolders = true,
                            .isDefault = false,
                            .ownerName = QString()}};
-        QDir().mkpath(config);
         fillPersonal(*Store::open(profile.stores[0], profilePath));
         fillArchive(*Store::open(profile.stores[1], profilePath));
         QFile book(config + QStringLiteral("/addressbook.txt"));

@@ -177,7 +177,6 @@ struct StoreFixture::Data {
 
 StoreFixture::StoreFixture(const QList<FixtureStore>& stores, const QList<AddressEntry>& addressBook)
     : d(std::make_unique<Data>(Profile::configDir() + QStringLiteral("/fixture-XXXXXX"))) {
-    QDir().mkpath(Profile::configDir());
     if (!d->dir.isValid())
         throw MailError(MailError::Code::Io,
                         QStringLiteral("Cannot create the fixture folder in %1").arg(Profile::configDir()));

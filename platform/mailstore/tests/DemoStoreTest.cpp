@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/mailstore/MailStore.h"
@@ -11,9 +15,10 @@ using namespace platform::mailstore;
 namespace {
 QString program() { return qEnvironmentVariable("TAVRIN_PROGRAM_DIR") + QStringLiteral("/TavrinDemoStore"); }
 
-int run(const QString& config) {
+int run(const QString& config, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
-    p.start(program(), {config});
+    p.setProcessEnvironment(env);
+    p.start(program(), config.isEmpty() ? QStringList() : QStringList{config});
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished(5000);
@@ -77,4 +82,58 @@ print(bad)
     ASSERT_EQ(run(config.path()), 0);
     EXPECT_EQ(inbox->messageNames(), before);
 }
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The profile holds the user's mail paths and address book: its folder is private to the user
+// however it was named, and a folder that is a link to somewhere else is not written through.
+TEST(DemoStore, TheProfileFolderIsPrivateAndALinkedOneIsRefused) {
+    QTemporaryDir root;
+    const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString loose = root.path() + QStringLiteral("/loose");
+    ASSERT_TRUE(QDir().mkpath(loose));
+    ASSERT_EQ(::chmod(QFile::encodeName(loose).constData(), 0755), 0);
+    const QString link = root.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const mode_t elsewhereMode = modeOf(elsewhere);
+
+    struct Case {
+        const char* name;
+        QString argument;   // empty: the default config folder
+        QString configDir;  // TAVRIN_CONFIG_DIR
+        QString written;    // the folder that gets the profile; empty: refused
+    } cases[] = {
+        {"default folder made new",
+         {},
+         root.path() + QStringLiteral("/new/tavrin"),
+         root.path() + QStringLiteral("/new/tavrin")},
+        {"named folder made new",
+         root.path() + QStringLiteral("/named"),
+         {},
+         root.path() + QStringLiteral("/named")},
+        {"loose folder tightened", loose, {}, loose},
+        {"default folder is a link", {}, link, {}},
+        {"named folder is a link", link, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.configDir.isEmpty()) env.insert(QStringLiteral("TAVRIN_CONFIG_DIR"), c.configDir);
+        const int code = run(c.argument, env);
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(code, 1);
+            EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/profile.ini")));
+            EXPECT_TRUE(QDir(elsewhere).isEmpty());
+            EXPECT_EQ(modeOf(elsewhere), elsewhereMode) << "the link's target is left as it was";
+            continue;
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(modeOf(c.written), mode_t(0700));
+        EXPECT_TRUE(QFileInfo::exists(c.written + QStringLiteral("/profile.ini")));
+    }
+}
+
 }  // namespace
