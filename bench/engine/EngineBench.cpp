@@ -2,7 +2,7 @@
 // the session objects, beside Debian's ripmime run over each message file and a plain copy of
 // the folder.
 //   tavrin_bench_engine <maildir folder>
-// Make the folder with ../shared/bench/make-maildir-corpus (2,000 messages by default).
+// Make the folder with bench/make-corpus.py (2,000 messages of three attachments by default).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // Reads a Maildir folder the way a rule run does: every header, every attachment list, and
 // every attachment saved to disk; beside it, the time to read the same files once.
 //   tavrin_bench_mailstore <maildir folder> [output folder]
-// Make the folder with ../shared/bench/make-maildir-corpus (2,000 messages by default).
+// Make the folder with bench/make-corpus.py (2,000 messages of three attachments by default).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
