@@ -186,7 +186,10 @@ public:
     // Attachments in depth-first MIME order. Indexes are 0-based here.
     int attachmentCount() const;
     std::shared_ptr<Attachment> attachment(int index) const;  // null when out of range
-    // Raises Invalid when out of range.
+    // Raises Invalid when out of range, and when the attachment's encoded bytes cannot be read
+    // back whole (no copy of it can be complete, so it stays). Taking a part out of a
+    // multipart/signed takes the signature with it: the signed container gives way to its
+    // content, which no longer matches the signature.
     void removeAttachment(int index);
     // Reads the file's bytes now. File name = the path's last component; the display name is
     // kept when it differs. Raises Io when the file cannot be read.
@@ -225,6 +228,9 @@ class Attachment {
 public:
     int type() const;  // AttachMethod
     bool isLink() const;
+    // The file name as a mail client shows it: control and bidirectional characters removed;
+    // for a part without one, an attached message's subject with ".eml", any other part
+    // "Part " and its number in the tree with the extension of its type ("Part 1.2.png").
     QString fileName() const;
     QString displayName() const;  // the recorded display name, else the file name
     QString contentId() const;    // without angle brackets
@@ -233,6 +239,8 @@ public:
     qint64 size() const;       // decoded bytes
     QByteArray contents() const;
     // Replaces the bytes (the part keeps its type and name). Raises Invalid once removed.
+    // The mime tag (AttachMimeTag) may carry parameters ("text/plain; charset=utf-16le"); it
+    // becomes the part's content type, its name kept.
     void setContents(const QByteArray& bytes);
     // By tag: file names, display name, content id, path names, mime tag, and any tag put before.
     std::optional<QString> property(std::uint32_t tag) const;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
@@ -32,23 +33,108 @@ QByteArray headerBlock(const QByteArray& bytes) {
     return end < 0 ? bytes : bytes.left(end);
 }
 
-void walk(GMimeObject* object, std::vector<GMimeObject*>& out) {
+bool isSigned(GMimeObject* object) {
+    GMimeContentType* type = GMIME_IS_MULTIPART(object) ? g_mime_object_get_content_type(object) : nullptr;
+    return type && g_mime_content_type_is_type(type, "multipart", "signed");
+}
+
+struct FoundPart {
+    GMimeObject* object;
+    MimeNode node;
+    QString number;  // "1.2": the part's place in the tree, as mail clients number parts
+};
+
+// The decoded text of every text part at or below a part, lower case.
+QByteArray textBelow(GMimeObject* object) {
+    if (GMIME_IS_MULTIPART(object)) {
+        QByteArray all;
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const int n = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < n; ++i) all += textBelow(g_mime_multipart_get_part(multipart, i));
+        return all;
+    }
+    if (!GMIME_IS_PART(object)) return {};
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type || !g_mime_content_type_is_type(type, "text", "*")) return {};
+    return mime::content(object).toLower();
+}
+
+// The root of a multipart/related: the part its "start" parameter names, else the first.
+int relatedRoot(GMimeMultipart* related) {
+    const char* start = g_mime_object_get_content_type_parameter(GMIME_OBJECT(related), "start");
+    const int n = g_mime_multipart_get_count(related);
+    if (start) {
+        const QString wanted = bareContentId(mime::text(start));
+        for (int i = 0; i < n; ++i)
+            if (bareContentId(mime::text(
+                    g_mime_object_get_content_id(g_mime_multipart_get_part(related, i)))) == wanted)
+                return i;
+    }
+    return 0;
+}
+
+void walk(GMimeObject* object, const QString& number, const QByteArray* relatedRootText,
+          std::vector<FoundPart>& out) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         const int n = g_mime_multipart_get_count(multipart);
-        for (int i = 0; i < n; ++i) walk(g_mime_multipart_get_part(multipart, i), out);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        const bool related = type && g_mime_content_type_is_type(type, "multipart", "related");
+        const int root = related ? relatedRoot(multipart) : -1;
+        const QByteArray rootText =
+            related && root < n ? textBelow(g_mime_multipart_get_part(multipart, root)) : QByteArray();
+        // A signature belongs to its container, not to the user: it is no attachment.
+        const int count = isSigned(object) ? std::min(n, 1) : n;
+        for (int i = 0; i < count; ++i) {
+            const QString child = number + QLatin1Char('.') + QString::number(i + 1);
+            walk(g_mime_multipart_get_part(multipart, i), child,
+                 related ? (i == root ? nullptr : &rootText) : relatedRootText, out);
+        }
         return;
     }
-    if (isAttachment(mime::describe(object))) out.push_back(object);
+    MimeNode node = mime::describe(object);
+    if (relatedRootText && !node.contentId.isEmpty())
+        node.referencedByRelatedRoot = relatedRootText->contains("cid:" + node.contentId.toLower().toUtf8());
+    if (isAttachment(node)) out.push_back({object, node, number});
+}
+
+// The name a mail client shows for a part that has none: an attached message its subject with
+// ".eml", any other part its number with the extension of its type ("Part 1.2.png").
+QString shownNameOf(const FoundPart& part) {
+    static const QMimeDatabase db;
+    if (part.node.embeddedMessage) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part.object));
+        QString subject = inner ? mime::headerSafe(mime::text(g_mime_message_get_subject(inner))) : QString();
+        subject.removeIf([](QChar c) { return QStringLiteral("/\\:*?\"<>|").contains(c); });
+        subject = subject.trimmed();
+        while (subject.endsWith(QLatin1Char('.'))) subject.chop(1);
+        return (subject.isEmpty() ? QStringLiteral("Part ") + part.number : subject) + QStringLiteral(".eml");
+    }
+    const QString suffix = db.mimeTypeForName(part.node.contentType).preferredSuffix();
+    return QStringLiteral("Part ") + part.number + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+QString keyOf(const AttachmentData& a, const QByteArray& bytes) {
+    const QByteArray all = a.node.contentType.toUtf8() + '\0' + a.node.fileName.toUtf8() + '\0' + bytes;
+    return QString::fromLatin1(sha1(all).toHex());
 }
 
 // The recorded identity of an attachment: what it is, not where it sits, so records find their
-// part again after other parts came or went, and no other part can take them over.
+// part again after other parts came or went, and no other part can take them over. Line ends and
+// the line breaks that end the contents are left out: a reader may give the last part of a
+// multipart that lacks its closing boundary one more line break than was written.
 QString attachmentKey(AttachmentData& a) {
     QByteArray bytes = mime::content(a.object);
     bytes.replace("\r", "");
-    QByteArray all = a.node.contentType.toUtf8() + '\0' + a.node.fileName.toUtf8() + '\0' + bytes;
-    return QString::fromLatin1(sha1(all).toHex());
+    while (bytes.endsWith('\n')) bytes.chop(1);
+    return keyOf(a, bytes);
+}
+
+// The identity records written before the line breaks at the end were left out.
+QString earlierAttachmentKey(AttachmentData& a) {
+    QByteArray bytes = mime::content(a.object);
+    bytes.replace("\r", "");
+    return keyOf(a, bytes);
 }
 
 QString sortedFlags(QString flags) {
@@ -111,6 +197,34 @@ GMimeObject* findParent(GMimeObject* container, GMimeObject* child, int* index) 
     return nullptr;
 }
 
+// Replaces every multipart/signed that holds `part` by its signed content: a signature left
+// over a content that lost a part would fail, and a signed container without its content is
+// not valid MIME.
+void unwrapSignedAround(GMimeMessage* message, GMimeObject* part) {
+    for (;;) {
+        GMimeObject* body = g_mime_message_get_mime_part(message);
+        GMimeObject* holder = nullptr;
+        for (GMimeObject* at = part; at && at != body;) {
+            int index = -1;
+            GMimeObject* parent = findParent(body, at, &index);
+            if (!parent) break;
+            if (isSigned(parent)) holder = parent;
+            at = parent;
+        }
+        if (!holder) return;
+        GMimeObject* content = g_mime_multipart_get_part(GMIME_MULTIPART(holder), 0);
+        g_object_ref(content);
+        int index = -1;
+        if (holder == body) {
+            g_mime_message_set_mime_part(message, content);
+        } else if (GMimeObject* parent = findParent(body, holder, &index)) {
+            GMimeObject* replaced = g_mime_multipart_replace(GMIME_MULTIPART(parent), index, content);
+            if (replaced) g_object_unref(replaced);
+        }
+        g_object_unref(content);
+    }
+}
+
 GMimeObject* emptyTextPart() {
     GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
     g_mime_text_part_set_text(text, "");
@@ -168,26 +282,31 @@ std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, co
 
     auto message = std::shared_ptr<Message>(new Message(std::move(d)));
     MessageData& data = *message->d;
-    std::vector<GMimeObject*> parts;
-    if (GMimeObject* body = g_mime_message_get_mime_part(data.mime)) walk(body, parts);
-    for (GMimeObject* part : parts) {
+    std::vector<FoundPart> parts;
+    if (GMimeObject* body = g_mime_message_get_mime_part(data.mime))
+        walk(body, QStringLiteral("1"), nullptr, parts);
+    for (FoundPart& part : parts) {
         auto a = std::make_shared<AttachmentData>();
         a->owner = message;
-        a->object = part;
-        g_object_ref(part);
-        a->node = mime::describe(part);
+        a->object = part.object;
+        g_object_ref(part.object);
+        a->node = part.node;
+        a->shownName = shownNameOf(part);
         data.attachments.push_back(a);
     }
     const QJsonArray records = meta.value(QStringLiteral("attachments")).toArray();
     if (!records.isEmpty()) {
-        std::vector<QString> keys;
-        for (auto& a : data.attachments) keys.push_back(attachmentKey(*a));
+        std::vector<QString> keys, earlierKeys;
+        for (auto& a : data.attachments) {
+            keys.push_back(attachmentKey(*a));
+            earlierKeys.push_back(earlierAttachmentKey(*a));
+        }
         std::vector<bool> taken(keys.size(), false);
         for (const QJsonValue& v : records) {
             const QJsonObject record = v.toObject();
             const QString key = record.value(QStringLiteral("key")).toString();
             for (size_t i = 0; i < keys.size(); ++i) {
-                if (taken[i] || keys[i] != key) continue;
+                if (taken[i] || (keys[i] != key && earlierKeys[i] != key)) continue;
                 taken[i] = true;
                 data.attachments[i]->link = record.value(QStringLiteral("link")).toBool();
                 data.attachments[i]->props = fromJson(record.value(QStringLiteral("props")).toObject());
@@ -386,6 +505,12 @@ void Message::removeAttachment(int index) {
     if (index < 0 || index >= attachmentCount())
         throw MailError(Code::Invalid, QStringLiteral("No attachment %1").arg(index + 1));
     std::shared_ptr<AttachmentData> a = d->attachments[size_t(index)];
+    // A copy saved from bytes the store could not read whole is not the attachment.
+    if (!a->decoded) a->decoded = mime::content(a->object, &a->whole);
+    if (!a->whole)
+        throw MailError(Code::Invalid,
+                        QStringLiteral("Attachment %1 cannot be read back whole and stays").arg(index + 1));
+    unwrapSignedAround(d->mime, a->object);
     GMimeObject* body = g_mime_message_get_mime_part(d->mime);
     if (body == a->object) {
         // The whole body was the attachment: an empty text keeps the message well formed.
@@ -473,9 +598,9 @@ std::shared_ptr<Attachment> Message::addEmbeddedMessage(const QByteArray& rfc822
     GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner);
     g_object_unref(inner);
     g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
-    if (!fileName.isEmpty()) {
+    if (const QString name = mime::headerSafe(fileName); !name.isEmpty()) {
         GMimeContentDisposition* disp = g_mime_object_get_content_disposition(GMIME_OBJECT(part));
-        g_mime_content_disposition_set_parameter(disp, "filename", fileName.toUtf8().constData());
+        g_mime_content_disposition_set_parameter(disp, "filename", name.toUtf8().constData());
         g_mime_object_set_content_disposition(GMIME_OBJECT(part), disp);
     }
     g_mime_multipart_add(mixedContainer(d->mime), GMIME_OBJECT(part));
@@ -659,13 +784,16 @@ MessageData& Attachment::owner() const {
 bool Attachment::isRemoved() const { return d->removed || d->owner.expired(); }
 bool Attachment::isLink() const { return d->link; }
 int Attachment::type() const { return attachMethod(d->node, d->link); }
-QString Attachment::fileName() const { return d->node.fileName; }
+QString Attachment::fileName() const {
+    const QString name = mime::headerSafe(d->node.fileName);
+    return name.isEmpty() ? d->shownName : name;
+}
 QString Attachment::contentType() const { return d->node.contentType; }
 QString Attachment::contentId() const { return d->node.contentId; }
 
 QString Attachment::displayName() const {
     const QString recorded = d->props.value(detail::tagKey(tags::DisplayName));
-    return recorded.isEmpty() ? d->node.fileName : recorded;
+    return recorded.isEmpty() ? fileName() : recorded;
 }
 
 QString Attachment::linkPath() const {
@@ -678,7 +806,7 @@ qint64 Attachment::size() const { return contents().size(); }
 
 QByteArray Attachment::contents() const {
     // Size filters, saves and restores each ask for the bytes; decode them once.
-    if (!d->decoded) d->decoded = mime::content(d->object);
+    if (!d->decoded) d->decoded = mime::content(d->object, &d->whole);
     return *d->decoded;
 }
 
@@ -719,21 +847,22 @@ void Attachment::setProperty(std::uint32_t tag, const QString& value) {
     MessageData& m = owner();
     const std::uint32_t t = tags::unicodeForm(tag);
     if (t == tags::AttachFileName || t == tags::AttachLongFileName) {
-        if (value == d->node.fileName) return;
+        const QString name = mime::headerSafe(value);
+        if (name == d->node.fileName) return;
         if (GMIME_IS_PART(d->object))
-            g_mime_part_set_filename(GMIME_PART(d->object), value.toUtf8().constData());
+            g_mime_part_set_filename(GMIME_PART(d->object), name.toUtf8().constData());
         else {
             g_mime_object_set_disposition(d->object, "attachment");
             GMimeContentDisposition* disp = g_mime_object_get_content_disposition(d->object);
-            g_mime_content_disposition_set_parameter(disp, "filename", value.toUtf8().constData());
+            g_mime_content_disposition_set_parameter(disp, "filename", name.toUtf8().constData());
             g_mime_object_set_content_disposition(d->object, disp);
         }
-        d->node.fileName = value;
+        d->node.fileName = name;
         m.contentDirty = m.metaDirty = true;
         return;
     }
     if (t == tags::AttachContentId) {
-        const QString id = bareContentId(value);
+        const QString id = bareContentId(mime::headerSafe(value));
         if (id == d->node.contentId) return;
         if (id.isEmpty())
             g_mime_object_remove_header(d->object, "Content-Id");

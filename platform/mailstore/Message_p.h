@@ -16,10 +16,12 @@ struct AttachmentData {
     std::weak_ptr<Message> owner;
     GMimeObject* object = nullptr;  // a reference of its own
     MimeNode node;
+    QString shownName;  // the name a mail client shows when the part has none
     bool link = false;
     bool removed = false;
     QMap<QString, QString> props;       // tag key -> value, recorded beside the folder
     std::optional<QByteArray> decoded;  // the decoded contents, once asked for
+    bool whole = true;                  // the decoding lost nothing (known once decoded)
 
     ~AttachmentData();
 };

@@ -38,7 +38,42 @@ QByteArray serialize(GMimeObject* object) {
     return takeStream(stream);
 }
 
-QByteArray content(GMimeObject* object) {
+namespace {
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Every byte the text's alphabet characters hold, padding or not: GMime drops a last group
+// that lacks its "=", which loses the attachment's last bytes.
+QByteArray decodeBase64(const QByteArray& encoded, bool* whole) {
+    QByteArray out;
+    out.reserve(encoded.size() * 3 / 4);
+    quint32 bits = 0;
+    int count = 0;
+    for (const char c : encoded) {
+        const int v = base64Value(c);
+        if (v < 0) continue;
+        bits = (bits << 6) | quint32(v);
+        if (++count == 4) {
+            out.append(char(bits >> 16)).append(char(bits >> 8)).append(char(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) out.append(char(bits >> 4));
+    if (count == 3) out.append(char(bits >> 10)).append(char(bits >> 2));
+    if (whole) *whole = count != 1;
+    return out;
+}
+}  // namespace
+
+QByteArray content(GMimeObject* object, bool* whole) {
+    if (whole) *whole = true;
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         return inner ? serialize(GMIME_OBJECT(inner)) : QByteArray();
@@ -47,8 +82,25 @@ QByteArray content(GMimeObject* object) {
     GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(object));
     if (!wrapper) return {};
     GMimeStream* stream = g_mime_stream_mem_new();
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
+        GMimeStream* raw = g_mime_data_wrapper_get_stream(wrapper);
+        g_mime_stream_reset(raw);
+        g_mime_stream_write_to_stream(raw, stream);
+        g_mime_stream_reset(raw);
+        return decodeBase64(takeStream(stream), whole);
+    }
     g_mime_data_wrapper_write_to_stream(wrapper, stream);
     return takeStream(stream);
+}
+
+QString headerSafe(const QString& text) {
+    QString out = text;
+    out.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+    return out;
 }
 
 MimeNode describe(GMimeObject* object) {
@@ -86,14 +138,16 @@ void setPartBytes(GMimePart* part, const QByteArray& bytes, GMimeContentEncoding
 GMimePart* newFilePart(const QString& fileName, const QByteArray& bytes) {
     ensureInitialised();
     static const QMimeDatabase db;
-    QString type = db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
-    if (!type.contains(QLatin1Char('/')) || type == QLatin1String("application/x-zerosize"))
+    const QString name = headerSafe(fileName);
+    QString type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    if (!type.contains(QLatin1Char('/')) || type == QLatin1String("application/x-zerosize") ||
+        type.startsWith(QLatin1String("message/")) || type.startsWith(QLatin1String("multipart/")))
         type = QStringLiteral("application/octet-stream");
     const QByteArray major = type.section(QLatin1Char('/'), 0, 0).toUtf8();
     const QByteArray minor = type.section(QLatin1Char('/'), 1).toUtf8();
     GMimePart* part = g_mime_part_new_with_type(major.constData(), minor.constData());
     g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
-    if (!fileName.isEmpty()) g_mime_part_set_filename(part, fileName.toUtf8().constData());
+    if (!name.isEmpty()) g_mime_part_set_filename(part, name.toUtf8().constData());
     setPartBytes(part, bytes, GMIME_CONTENT_ENCODING_BASE64);
     return part;
 }

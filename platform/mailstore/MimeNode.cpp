@@ -5,8 +5,11 @@ namespace platform::mailstore {
 bool isAttachment(const MimeNode& node) {
     if (node.multipart) return false;
     if (node.embeddedMessage) return true;
-    return !node.fileName.isEmpty() || node.disposition == QLatin1String("attachment") ||
-           !node.contentId.isEmpty();
+    if (!node.fileName.isEmpty() || node.disposition == QLatin1String("attachment")) return true;
+    if (node.contentId.isEmpty()) return false;
+    const bool bodyText =
+        node.contentType == QLatin1String("text/plain") || node.contentType == QLatin1String("text/html");
+    return !bodyText || node.referencedByRelatedRoot;
 }
 
 int attachMethod(const MimeNode& node, bool recordedAsLink) {

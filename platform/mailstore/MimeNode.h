@@ -13,13 +13,16 @@ struct MimeNode {
     QString contentId;    // without angle brackets
     bool multipart = false;
     bool embeddedMessage = false;  // message/rfc822
+    // Below a multipart/related whose root part refers to this node's content id ("cid:").
+    bool referencedByRelatedRoot = false;
 };
 
 // Attach-method codes of the session library.
 enum AttachMethod { ByValue = 1, ByReference = 2, ByReferenceOnly = 4, EmbeddedMessage = 5, Ole = 6 };
 
 // What counts as an attachment: a leaf that carries a file name, an attachment disposition or a
-// content id, and every embedded message. Body texts and multipart containers do not.
+// content id, and every embedded message. Body texts and multipart containers do not: a plain or
+// HTML text with only a content id is body unless the root of its multipart/related refers to it.
 bool isAttachment(const MimeNode& node);
 
 // The attach method of an attachment node. A link only when the suite's own records say it made

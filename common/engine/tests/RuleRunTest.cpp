@@ -1,95 +1,16 @@
 // Whole rules run over fixture folders through the session objects, as the run-now worker runs
 // them: the folder run, message processing, saves and post actions together.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
-#include "common/control/ControlProtocol.h"
-#include "common/control/HandOverFile.h"
 #include "common/engine/AttachmentInfoText.h"
-#include "common/engine/MessageMarkers.h"
-#include "common/engine/OutlookMailProcessor.h"
 #include "common/engine/tests/ArchiverProgram.h"
-#include "common/outlook/OrbanelOutlookFile.h"
-#include "platform/mailstore/testing/StoreFixture.h"
-#include "platform/ui/Grid.h"
-#include "platform/win/Window.h"
+#include "common/engine/tests/RuleRunFixture.h"
 
 namespace {
 
-using namespace platform::mailstore::testing;
-using platform::com::DispatchRef;
-
-const QString kStore = QStringLiteral("Personal Folders");
-const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
-const QString kArchive = QStringLiteral("Personal Folders\\Archive");
-const QString kPublic = QString::fromLatin1(PublicStrings);
-
-FixtureMessage Mail(const QString& subject, QList<FixtureAttachment> attachments, bool read = false) {
-    FixtureMessage m;
-    m.subject = subject;
-    m.attachments = std::move(attachments);
-    m.read = read;
-    return m;
-}
-
-FixtureAttachment File(const QString& name, const QByteArray& data = "contents") {
-    FixtureAttachment a;
-    a.fileName = name;
-    a.data = data;
-    return a;
-}
-
-// A rule over the fixture's Inbox, saving into a fresh target folder.
-struct RuleRun {
-    explicit RuleRun(QList<FixtureMessage> messages)
-        : fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = std::move(messages)},
-                           {.path = QStringLiteral("Archive")}}}}) {
-        rule.generalPage.ruleName = QStringLiteral("Save all");
-        rule.targetPage.targetFolder = target.path();
-        rule.actionPage.flagColour = 8;
-        options.messageScope = 0;
-        options.ignoreProcessed = 0;
-        processor.rule = &rule;
-        processor.runContext->runOptions = &options;
-        session.processor = &processor;
-        for (int c = 0; c < 5; ++c) details.InsertColumn(c, QString::number(c), 50);
-    }
-    ~RuleRun() { session.Logoff(); }
-
-    void run() {
-        QString error;
-        ASSERT_TRUE(session.Logon(error)) << error.toStdString();
-        ASSERT_TRUE(session.OpenStore(fx.storeEntryId(kStore), kStore, QString()));
-        QString folderId = fx.folderEntryId(kInbox);
-        DispatchRef folder;
-        ASSERT_EQ(session.OpenFolder(QStringLiteral("Inbox\\"), folder, QString(), folderId), 1);
-        ASSERT_FALSE(folder.isNull());
-        processor.SetLocation(kInbox, folderId, fx.storeEntryId(kStore));
-        COrbanelOutlookFile::ProcessFolder(&session, folder, &details, nullptr);
-    }
-
-    std::shared_ptr<platform::mailstore::Message> message(int i, const QString& folder = kInbox) const {
-        return fx.message(folder, i);
-    }
-    QString saved(const QString& name) const { return target.filePath(name); }
-
-    QTemporaryDir target;
-    StoreFixture fx;
-    ST_RULE_INFO rule;
-    ST_RUN_OPTIONS options;
-    COutlookMailProcessor processor;
-    COrbanelOutlookFile session;
-    platform::ui::CBCGPGridCtrl details;
-};
-
-QString Status(const platform::mailstore::Message& m) {
-    return m.namedProperty(kPublic, QStringLiteral("WOLPProcStatus")).value_or(QString());
-}
+using namespace rulerun;
 
 TEST(RuleRun, SaveOnlyKeepsTheMessageAndMarksIt) {
     RuleRun r({Mail("one", {File("a.pdf", "A"), File("b.txt", "B")})});

@@ -1,0 +1,75 @@
+// Mail that no one on the project wrote, and mail built to mislead, through whole rules: each
+// message file of tests/data is named for what it once broke.
+#include <QFileInfo>
+
+#include "common/engine/AttachmentInfoText.h"
+#include "common/engine/tests/RuleRunFixture.h"
+
+namespace {
+
+using namespace rulerun;
+
+// What Python's email package reads in a message file: one line per part that another mail
+// program would show as a detached attachment, and "injected" for any header line a name made.
+QStringList PythonSees(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import email, sys
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
+for part in m.walk():
+    if part.get('X-Injected') is not None:
+        print('injected')
+    if part.get('X-Mozilla-External-Attachment-URL') is not None:
+        print('link', part.get_content_type())
+)"),
+                                             path});
+    if (!python.waitForFinished(30000)) return {QStringLiteral("python did not finish")};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+struct LinkCase {
+    const char* name;
+    const char* file;
+    int attachments;
+};
+
+class LinkRoundTrip : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkRoundTrip, StaysALinkToItsSavedFileAndASecondRunChangesNothing) {
+    const LinkCase& c = GetParam();
+    RuleRun r({RawMail(c.file)});
+    r.rule.actionPage.deleteAttachments = 1;
+    r.rule.actionPage.leaveShortcut = 1;
+    r.run();
+
+    auto m = r.message(0);  // read again from disk
+    ASSERT_EQ(m->attachmentCount(), c.attachments);
+    for (int i = 0; i < c.attachments; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m->attachment(i)->isLink());
+        const QFileInfo saved(m->attachment(i)->linkPath());
+        EXPECT_TRUE(saved.isFile());
+        EXPECT_EQ(saved.absolutePath(), QFileInfo(r.target.path()).absoluteFilePath());
+        EXPECT_FALSE(m->attachment(i)->fileName().contains(QLatin1Char('\n')));
+    }
+    EXPECT_EQ(Status(*m), kProcessedFlagSuccess);
+    const QStringList seen = PythonSees(m->filePath());
+    EXPECT_FALSE(seen.contains(QStringLiteral("injected"))) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seen.size(), c.attachments) << seen.join(QLatin1Char('|')).toStdString();
+
+    const QStringList files = Listing(r.target.path());
+    EXPECT_EQ(files.size(), c.attachments);
+    const QByteArray mail = FileBytes(m->filePath());
+    r.run();
+    EXPECT_EQ(Listing(r.target.path()), files);
+    EXPECT_EQ(FileBytes(r.message(0)->filePath()), mail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LinkRoundTrip,
+    ::testing::Values(LinkCase{"LineBreakInRfc2231Name", "link-name-crlf-rfc2231.eml", 1},
+                      LinkCase{"LineBreakAndTabInEncodedWordName", "link-name-crlf-rfc2047.eml", 1},
+                      LinkCase{"MultipartWithoutClosingBoundary", "link-unclosed-multipart.eml", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
