@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     sandboxFolder("TAVRIN_CONFIG_DIR", sandbox.path(), "config");
     sandboxFolder("TAVRIN_RUNTIME_DIR", sandbox.path(), "run");
     sandboxFolder("XDG_CACHE_HOME", sandbox.path(), "cache");
+    // Start-at-login entries go below XDG_CONFIG_HOME.
+    sandboxFolder("XDG_CONFIG_HOME", sandbox.path(), "xdg-config");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

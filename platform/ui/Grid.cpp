@@ -284,7 +284,12 @@ void CBCGPGridCtrl::RemoveAll() {
         QMutexLocker guard(&m_mutex);
         gone.swap(m_rows);
     }
-    m_model->sync();
+    // Off the GUI thread the view learns of it through the queued refresh; until then it reads
+    // the missing rows as empty.
+    if (onGuiThread())
+        m_model->sync();
+    else
+        scheduleRefresh();
 }
 
 bool CBCGPGridCtrl::SwapRows(int a, int b) {

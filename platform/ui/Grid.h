@@ -120,6 +120,7 @@ public:
     CBCGPGridRow* GetRow(int index) const;
     // GUI thread only, as the windows do it.
     bool RemoveRow(int index, bool redraw = true);
+    // Any thread.
     void RemoveAll();
     // Swaps the positions of two rows.
     bool SwapRows(int a, int b);

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/win/Ansi.h"
+#include "platform/win/Autostart_p.h"
 #include "platform/win/Folders.h"
 
 namespace platform::win {
@@ -213,7 +214,7 @@ LONG RegSetValueExW(const HKEY& key, const QString& valueName, DWORD type, const
     } else if (type == REG_DWORD && bytes.size() != 4) {
         return LONG(ERROR_INVALID_PARAMETER);
     }
-    return withKey(key, true, [&](Node& n) {
+    const LONG rc = withKey(key, true, [&](Node& n) {
         if (Value* v = n.value(valueName)) {
             v->type = type;
             v->data = bytes;
@@ -222,6 +223,14 @@ LONG RegSetValueExW(const HKEY& key, const QString& valueName, DWORD type, const
         }
         return LONG(ERROR_SUCCESS);
     });
+    if (rc != LONG(ERROR_SUCCESS) || !detail::IsRunKey(key)) return rc;
+    if (type != REG_SZ) {
+        detail::RemoveAutostartEntry(key.hive, valueName);
+        return rc;
+    }
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2 - 1);
+    return detail::WriteAutostartEntry(key.hive, valueName, text.left(text.indexOf(QChar(0))));
 }
 
 LONG RegQueryValueExW(const HKEY& key, const QString& valueName, DWORD* type, void* data, DWORD* cbData) {
@@ -241,6 +250,7 @@ LONG RegEnumKeyExW(const HKEY& key, DWORD index, QString* name) {
 }
 
 LONG RegDeleteValueW(const HKEY& key, const QString& valueName) {
+    if (detail::IsRunKey(key)) detail::RemoveAutostartEntry(key.hive, valueName);
     return withKey(key, true, [&](Node& n) {
         for (qsizetype i = 0; i < n.values.size(); ++i) {
             if (n.values[i].name.compare(valueName, Qt::CaseInsensitive) == 0) {
@@ -254,6 +264,7 @@ LONG RegDeleteValueW(const HKEY& key, const QString& valueName) {
 
 LONG RegDeleteTreeW(const HKEY& key, const QString& subKey) {
     const QStringList parts = splitPath(subKey);
+    if (detail::TreeHoldsRunKey(key, subKey)) detail::RemoveAutostartEntries(key.hive);
     return withKey(key, true, [&](Node& n) {
         if (parts.isEmpty()) {
             n.keys.clear();

@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/ShortcutBar.h"
@@ -328,12 +329,21 @@ TEST(Button, IconAndToolTipChangeAtRunTime) {
     EXPECT_EQ(parent.count(1090, BN_CLICKED), 1);
 }
 
-TEST(TrayIcon, AProgramWithoutANotificationAreaStillRunsItsIcon) {
+TEST(TrayIcon, AddFailsWithoutANotificationAreaAndReportsClicksInOne) {
     Recorder owner;
     TrayIcon icon(&owner, 1, WM_USER + 1);
+    EXPECT_FALSE(icon.Add(QIcon(), QStringLiteral("tip")))
+        << "the offscreen desktop has no notification area";
     EXPECT_FALSE(icon.isShown());
+
+    ScriptedNotificationArea area(false);
+    EXPECT_FALSE(icon.Add(QIcon(), QStringLiteral("tip")));
+    area.setAvailable(true);
     EXPECT_TRUE(icon.Add(QIcon(), QStringLiteral("Tavrin Scheduler for Attachment Management")));
-    EXPECT_TRUE(icon.isShown());
+    EXPECT_FALSE(icon.Add(QIcon(), QStringLiteral("again"))) << "an icon is added once";
+    EXPECT_EQ(area.addAttempts(), 2);
+    ASSERT_EQ(area.icons().size(), 1u);
+    EXPECT_EQ(icon.tip(), QStringLiteral("Tavrin Scheduler for Attachment Management"));
     icon.simulate(WM_LBUTTONDBLCLK);
     drainPosted();
     ASSERT_EQ(owner.messages.size(), 1u);
@@ -342,9 +352,40 @@ TEST(TrayIcon, AProgramWithoutANotificationAreaStillRunsItsIcon) {
     EXPECT_EQ(owner.messages[0].lParam, LPARAM(WM_LBUTTONDBLCLK));
     EXPECT_TRUE(icon.Remove());
     EXPECT_FALSE(icon.Remove());
+    EXPECT_TRUE(area.icons().empty());
     icon.simulate(WM_LBUTTONDBLCLK);  // a removed icon reports nothing
     drainPosted();
     EXPECT_EQ(owner.messages.size(), 1u);
+}
+
+TEST(PopupMenu, ShowsAtAPointAndPostsTheChosenCommand) {
+    registerMenu({9129,
+                  {{QStringLiteral("Popup"),
+                    {{32773, QStringLiteral("Open")}, {0, {}}, {32774, QStringLiteral("Other")}}}}});
+    Menu menu;
+    EXPECT_FALSE(menu.LoadMenu(9999));
+    ASSERT_TRUE(menu.LoadMenu(9129));
+    PopupMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(menu.GetSubMenu(1), nullptr);
+    EXPECT_EQ(popup->GetMenuItemID(0), 32773);
+    EXPECT_EQ(popup->GetMenuItemID(3), -1);
+    EXPECT_FALSE(popup->SetDefaultItem(3));
+    EXPECT_TRUE(popup->SetDefaultItem(0));
+
+    Recorder owner;
+    ScriptedPopupMenus answers({32773, 0, 32774});
+    EXPECT_EQ(popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, 40, 50, &owner), 1);
+    EXPECT_EQ(popup->TrackPopupMenu(0, 1, 2, &owner), 0) << "dismissed";
+    EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD, 1, 2, &owner), 32774);
+    drainPosted();
+    EXPECT_EQ(owner.seen, (std::vector<std::pair<int, int>>{{32773, 0}}))
+        << "only a chosen item without TPM_RETURNCMD is posted";
+    ASSERT_EQ(answers.shown().size(), 3u);
+    EXPECT_EQ(answers.shown()[0].items, QStringList({"Open", "", "Other"}));
+    EXPECT_EQ(answers.shown()[0].defaultItem, 0);
+    EXPECT_EQ(answers.shown()[0].at, QPoint(40, 50));
+    EXPECT_EQ(answers.shown()[0].flags, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN);
 }
 
 TEST(HiddenDialog, RunsItsLoopWithoutEverShowing) {

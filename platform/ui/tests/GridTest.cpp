@@ -160,6 +160,25 @@ TEST(Grid, RemovingAndSwappingRowsOnTheGuiThreadKeepsTheViewInStep) {
     EXPECT_EQ(grid->GetCurSel(), nullptr);
 }
 
+TEST(Grid, AWorkerClearsAndRefillsTheGridWhileTheViewShowsIt) {
+    auto grid = summaryGrid();
+    grid->show();
+    for (int i = 0; i < 3; ++i) grid->AddRow(grid->CreateRow(5));
+    ASSERT_EQ(grid->view()->model()->rowCount(), 3);
+    std::thread worker([&] {
+        grid->RemoveAll();
+        auto row = grid->CreateRow(5);
+        row->GetItem(1)->SetValue(Variant::fromString(QStringLiteral("Inbox")));
+        grid->AddRow(std::move(row));
+    });
+    worker.join();
+    EXPECT_EQ(grid->GetRowCount(), 1);
+    grid->view()->repaint();  // the view reads rows it has not heard are gone
+    drainPosted();
+    EXPECT_EQ(grid->view()->model()->rowCount(), 1);
+    EXPECT_EQ(shownText(*grid, 0, 1), "Inbox");
+}
+
 TEST(Grid, OptionsListGivesAnInPlaceComboThatWritesTheChosenText) {
     CBCGPGridItem cell(Variant::fromString(QStringLiteral("Manual")));
     cell.AddOption(QStringLiteral("Automatic"));
