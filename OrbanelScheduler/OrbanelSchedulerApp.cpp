@@ -7,8 +7,6 @@
 #include "common/control/ControlProtocol.h"
 #include "common/control/ProgramControl.h"
 #include "common/engine/EngineVariant.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/VisualManager.h"
 #include "platform/win/Registry.h"
 
 using namespace platform::win;
@@ -26,23 +24,15 @@ QString BuildRunAtStartupText() {
     return QLatin1Char('"') + GetProgramFolder() + EXE_SCHEDULER + QLatin1Char('"');
 }
 
-COrbanelSchedulerApp::COrbanelSchedulerApp(const SingleInstanceGuard& instance, int& argc, char** argv)
-    : m_instance(instance), m_argc(argc), m_argv(argv) {}
-
 bool COrbanelSchedulerApp::InitInstance() {
-    if (m_instance.IsAlreadyRunning()) return false;
     // The scheduler shows no message: a failed write only means no start at login.
     RegisterRunAtStartup(kRunAtStartupKey, BuildRunAtStartupText());
     SetEngineProgram(EngineProgram::Scheduler);
-    QApplication app(m_argc, m_argv);
+    // Hiding to the tray leaves no window open; only the quit request ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::ui::setProgramTitle(PRODUCT_TITLE);
-    platform::ui::applyVisualManagerLook();
-    {
-        COrbanelSchedulerDlg dlg;
-        platform::ui::Dialog::setMainWindow(&dlg);
-        dlg.DoModal();
-        platform::ui::Dialog::setMainWindow(nullptr);
-    }
+    COrbanelSchedulerDlg dlg;
+    platform::ui::Dialog::setMainWindow(&dlg);
+    dlg.DoModal();
+    platform::ui::Dialog::setMainWindow(nullptr);
     return false;
 }

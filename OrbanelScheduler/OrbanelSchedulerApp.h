@@ -1,10 +1,9 @@
-// The scheduler program's start: one instance only, its start-at-login value, the engine's
-// scheduler variant, then the tray window until WM_APP_SCHEDULER_QUIT.
+// The scheduler program's body, run by the program start once it holds the single instance:
+// its start-at-login value, the engine's scheduler variant, then the tray window until
+// WM_APP_SCHEDULER_QUIT.
 #pragma once
 
 #include <QString>
-
-#include "common/control/SingleInstanceGuard.h"
 
 // Writes the value "VQ" (REG_SZ) under the key of HKEY_LOCAL_MACHINE, creating the key: 1
 // written, 0 failed.
@@ -16,14 +15,6 @@ QString BuildRunAtStartupText();
 
 class COrbanelSchedulerApp {
 public:
-    // The guard was made while the program loaded, before anything else.
-    COrbanelSchedulerApp(const SingleInstanceGuard& instance, int& argc, char** argv);
-
-    // Runs the program to its end; always false, so the program then ends.
+    // Runs the window to its end; always false, so the program then ends.
     bool InitInstance();
-
-private:
-    const SingleInstanceGuard& m_instance;
-    int& m_argc;
-    char** m_argv;
 };

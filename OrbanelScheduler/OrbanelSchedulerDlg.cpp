@@ -108,6 +108,8 @@ COrbanelSchedulerDlg::~COrbanelSchedulerDlg() {
         std::lock_guard lock(m_workerMutex);
         m_closing = true;
     }
+    // A worker waiting for its turn must not wait for a batch that will never come.
+    platform::win::SetEvent(m_runEvent);
     WaitForWorkers(platform::win::INFINITE);
     FreeDueRuleQueue(m_dueQueue);
     m_trayMenu.DestroyMenu();

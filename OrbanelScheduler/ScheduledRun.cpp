@@ -116,7 +116,6 @@ void runBatch(COrbanelSchedulerDlg* window) {
     std::vector<std::int32_t> ids;
     TakeDueRuleIds(window->dueQueue(), ids);
     PurgeTakenDueRules(window->dueQueue());
-    if (window->closing()) return;
 
     RuleInfoList rules;
     {
@@ -168,7 +167,7 @@ void runBatch(COrbanelSchedulerDlg* window) {
 
 int ScheduledRunThreadProc(COrbanelSchedulerDlg* window) {
     platform::win::WaitForSingleObject(window->runEvent(), platform::win::INFINITE);
-    {
+    if (!window->closing()) {
         CoInitializer com;
         runBatch(window);
     }

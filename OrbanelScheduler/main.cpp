@@ -1,14 +1,17 @@
 // TavrinScheduler: runs rules on their schedules from the notification area.
 #include "OrbanelScheduler/OrbanelSchedulerApp.h"
+#include "OrbanelScheduler/SchedulerIds.h"
 #include "common/control/ControlProtocol.h"
-
-namespace {
-// Created while the program loads, so a second copy ends before it has any window.
-SingleInstanceGuard g_instance(MUTEX_SCHEDULER);
-}  // namespace
+#include "common/control/ProgramStart.h"
 
 int main(int argc, char** argv) {
-    COrbanelSchedulerApp app(g_instance, argc, argv);
-    app.InitInstance();
-    return 0;
+    ST_PROGRAM_START start;
+    start.mutexName = MUTEX_SCHEDULER;
+    start.form = ProgramForm::Windows;
+    start.registerResources = RegisterSchedulerResources;
+    return ProgramStart(argc, argv, start, [] {
+        COrbanelSchedulerApp app;
+        app.InitInstance();
+        return 0;
+    });
 }

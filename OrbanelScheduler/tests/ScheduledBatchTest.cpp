@@ -238,3 +238,17 @@ TEST_F(ScheduledBatch, AFailedLogonLeavesTheGridAsItWas) {
     EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 3), "3 of 3 Message Process");
     EXPECT_TRUE(dlg.scheduleList().entries[0]->hasRun == 1) << "not tried again until a reset";
 }
+
+TEST_F(ScheduledBatch, TheWindowGoingEndsItsWorkersBeforeItsGridsAndQueueGo) {
+    folder.add(Rule(QStringLiteral("Save inbox"), kInbox, saved.path()));
+    auto window = std::make_unique<COrbanelSchedulerDlg>();
+    ASSERT_TRUE(window->Create());
+    window->KillTimer(IDT_SCHEDULE_TICK);
+    ASSERT_EQ(platform::win::WaitForSingleObject(window->runEvent(), 0), platform::win::WAIT_OBJECT_0);
+    clock.set(Monday(10));
+    window->OnTimer(IDT_SCHEDULE_TICK);
+    EXPECT_FALSE(window->WaitForWorkers(0));
+    window.reset();  // returns once the waiting worker has ended without running
+    EXPECT_FALSE(QFile::exists(saved.filePath(QStringLiteral("a.pdf"))));
+    EXPECT_EQ(Status(*fx.message(kInbox, 0)), QString());
+}
