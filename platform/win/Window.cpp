@@ -1,7 +1,9 @@
 #include "platform/win/Window.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,74 +12,46 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
 #include <QTimerEvent>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
-#include "platform/win/BinaryRecord.h"
 #include "platform/win/WindowDirectory_p.h"
+#include "platform/win/WindowFrame_p.h"
 
 namespace platform::win {
 
+using detail::Frame;
+using detail::FrameRead;
 using detail::WindowInfo;
 
 namespace {
 
-// Wire frames between processes: kind, message, wParam, lParam, dwData, byte count, bytes.
-enum FrameKind : std::uint32_t { kFramePost = 1, kFrameSend = 2, kFrameShow = 3 };
-constexpr qint64 kMaxFrame = 256 * 1024 * 1024;
-constexpr int kHeaderSize = 4 + 4 + 8 + 8 + 8 + 4;
-
 const QEvent::Type kPostedEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kSendWakeEvent = QEvent::Type(QEvent::registerEventType());
-const QEvent::Type kRemoteEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kShowEvent = QEvent::Type(QEvent::registerEventType());
-
-void writeU64(BinaryWriter& w, std::uint64_t v) {
-    w.writeU32(std::uint32_t(v));
-    w.writeU32(std::uint32_t(v >> 32));
-}
-
-bool readU64(BinaryReader& r, std::uint64_t& v) {
-    std::uint32_t lo = 0, hi = 0;
-    if (!r.readU32(lo) || !r.readU32(hi)) return false;
-    v = (std::uint64_t(hi) << 32) | lo;
-    return true;
-}
-
-struct Frame {
-    std::uint32_t kind = 0;
-    UINT message = 0;
-    std::uint64_t wParam = 0;
-    std::int64_t lParam = 0;
-    std::uint64_t dwData = 0;
-    QByteArray bytes;
-};
-
-QByteArray encodeFrame(const Frame& f) {
-    BinaryWriter w;
-    w.writeU32(std::uint32_t(kHeaderSize + f.bytes.size()));
-    w.writeU32(f.kind);
-    w.writeU32(f.message);
-    writeU64(w, f.wParam);
-    writeU64(w, std::uint64_t(f.lParam));
-    writeU64(w, f.dwData);
-    w.writeU32(std::uint32_t(f.bytes.size()));
-    w.writeBytes(f.bytes);
-    return w.take();
-}
 
 bool peerIsSameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof(cred);
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
 }
 
 class ThreadState;
@@ -122,11 +96,39 @@ LRESULT deliver(const std::shared_ptr<WindowRecord>& rec, UINT message, WPARAM w
     return handler ? handler(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void applyShow(const std::shared_ptr<WindowRecord>& rec, bool show) {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard lock(rec->mutex);
+        if (rec->destroyed) return;
+        handler = rec->showHandler;
+    }
+    if (handler) {
+        handler(show);
+        return;
+    }
+    WindowInfo info;
+    {
+        std::lock_guard lock(rec->mutex);
+        rec->info.visible = show;
+        info = rec->info;
+    }
+    detail::writeWindow(info);
+}
+
+// A message sent to a window of another thread, or from another process: it waits in the
+// owning thread's queue until that thread takes it.
 struct SendRequest {
     std::shared_ptr<WindowRecord> target;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    bool show = false;  // a ShowWindow from another process: wParam is the command
+    // From another process: the copied record and its bytes, and where the answer goes.
+    COPYDATASTRUCT copyData;
+    QByteArray bytes;
+    std::function<void(LRESULT)> answer;
+    // From a thread of this process: the sender waits on its own state.
     std::shared_ptr<ThreadState> sender;
     std::atomic<bool> taken{false};
     bool done = false;  // under the sender's mutex
@@ -143,6 +145,12 @@ public:
     std::vector<QEventLoop*> loops;  // owning thread only
     bool quitPending = false;
     int quitCode = 0;
+    // Readable while sends wait: a thread blocked on a socket polls it beside the socket.
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    ~ThreadState() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
 
     bool enqueue(const std::shared_ptr<SendRequest>& request) {
         {
@@ -151,10 +159,25 @@ public:
             pending.push_back(request);
         }
         cv.notify_all();
+        const std::uint64_t one = 1;
+        if (wakeFd >= 0 && ::write(wakeFd, &one, sizeof one) < 0) {
+            // The counter is full: it is readable already, which is all a waiter needs.
+        }
         return true;
     }
 
+    void clearWake() const {
+        std::uint64_t count = 0;
+        if (wakeFd >= 0 && ::read(wakeFd, &count, sizeof count) < 0) {
+            // Nothing was pending; the poll woke for another reason.
+        }
+    }
+
     static void complete(const std::shared_ptr<SendRequest>& request, LRESULT result) {
+        if (request->answer) {
+            request->answer(result);
+            return;
+        }
         {
             std::lock_guard lock(request->sender->mutex);
             request->result = result;
@@ -165,6 +188,16 @@ public:
 
     static void run(const std::shared_ptr<SendRequest>& request) {
         if (request->taken.exchange(true)) return;
+        if (request->show) {
+            bool was = false;
+            {
+                std::lock_guard lock(request->target->mutex);
+                was = request->target->info.visible;
+            }
+            applyShow(request->target, request->wParam != WPARAM(SW_HIDE));
+            complete(request, was ? 1 : 0);
+            return;
+        }
         complete(request, deliver(request->target, request->message, request->wParam, request->lParam));
     }
 
@@ -260,51 +293,22 @@ struct ShowEvent : QEvent {
     bool show;
 };
 
-struct RemoteEvent : QEvent {
-    RemoteEvent(Frame f, QLocalSocket* s) : QEvent(kRemoteEvent), frame(std::move(f)), socket(s) {}
-    Frame frame;
-    QPointer<QLocalSocket> socket;
-};
-
-void applyShow(const std::shared_ptr<WindowRecord>& rec, bool show) {
-    std::function<void(bool)> handler;
-    {
-        std::lock_guard lock(rec->mutex);
-        if (rec->destroyed) return;
-        handler = rec->showHandler;
+// Hands a send to the window's owning thread and wakes it, wherever it waits: in its Qt loop
+// (the wake event), in a send to another thread (the condition) or to another process (the
+// wake descriptor). False, with nobody to answer, when the window or its thread is gone.
+bool queueSend(const std::shared_ptr<WindowRecord>& rec, const std::shared_ptr<SendRequest>& request) {
+    if (!rec->thread->enqueue(request)) return false;
+    if (!rec->post(new QEvent(kSendWakeEvent))) {
+        // Gone meanwhile: unless its thread took the request already, nobody will.
+        if (!request->taken.exchange(true)) return false;
     }
-    if (handler) {
-        handler(show);
-        return;
-    }
-    WindowInfo info;
-    {
-        std::lock_guard lock(rec->mutex);
-        rec->info.visible = show;
-        info = rec->info;
-    }
-    detail::writeWindow(info);
+    return true;
 }
 
-// The window's presence on its owning thread: posted messages, waiting sends, timers and the
-// socket other processes reach it by.
+// The window's presence on its owning thread: posted messages, waiting sends and timers.
 class WindowPort : public QObject {
 public:
     explicit WindowPort(std::weak_ptr<WindowRecord> rec) : m_record(std::move(rec)) {}
-
-    void listen(HWND hwnd) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        const QString path = detail::windowSocketPath(hwnd);
-        QFile::remove(path);
-        if (!m_server->listen(path)) return;
-        QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { accept(); });
-    }
-
-    void shutDown() {
-        if (m_server != nullptr) m_server->close();
-        for (QLocalSocket* s : findChildren<QLocalSocket*>()) s->abort();
-    }
 
 protected:
     bool event(QEvent* e) override {
@@ -324,11 +328,6 @@ protected:
             if (rec) applyShow(rec, static_cast<ShowEvent*>(e)->show);
             return true;
         }
-        if (e->type() == kRemoteEvent) {
-            auto* r = static_cast<RemoteEvent*>(e);
-            handleRemote(rec, r->frame, r->socket);
-            return true;
-        }
         return QObject::event(e);
     }
 
@@ -345,85 +344,216 @@ protected:
     }
 
 private:
-    void accept() {
-        while (QLocalSocket* s = m_server->nextPendingConnection()) {
-            if (!peerIsSameUser(int(s->socketDescriptor()))) {
-                s->abort();
-                s->deleteLater();
-                continue;
-            }
-            s->setParent(this);
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(s, &QLocalSocket::readyRead, this,
-                             [this, s, buffer] { readFrames(s, *buffer); });
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        }
-    }
-
-    void readFrames(QLocalSocket* s, QByteArray& buffer) {
-        buffer += s->readAll();
-        for (;;) {
-            BinaryReader r(buffer);
-            std::uint32_t length = 0;
-            if (!r.readU32(length)) return;
-            if (length < std::uint32_t(kHeaderSize) || qint64(length) > kMaxFrame) {
-                s->abort();
-                return;
-            }
-            if (r.remaining() < qint64(length)) return;
-            Frame f;
-            std::uint64_t lParam = 0;
-            std::uint32_t count = 0;
-            r.readU32(f.kind);
-            r.readU32(f.message);
-            readU64(r, f.wParam);
-            readU64(r, lParam);
-            readU64(r, f.dwData);
-            r.readU32(count);
-            f.lParam = std::int64_t(lParam);
-            if (count != length - std::uint32_t(kHeaderSize)) {
-                s->abort();
-                return;
-            }
-            f.bytes = buffer.mid(4 + kHeaderSize, count);
-            buffer.remove(0, 4 + qsizetype(length));
-            // Through the event queue, so a handler that runs a loop of its own sees the next
-            // request only after this one, as with local messages.
-            QCoreApplication::postEvent(this, new RemoteEvent(std::move(f), s));
-        }
-    }
-
-    void handleRemote(const std::shared_ptr<WindowRecord>& rec, const Frame& f,
-                      const QPointer<QLocalSocket>& socket) {
-        LRESULT result = 0;
-        if (rec) {
-            if (f.kind == kFrameShow) {
-                bool was = false;
-                {
-                    std::lock_guard lock(rec->mutex);
-                    was = rec->info.visible;
-                }
-                applyShow(rec, f.wParam != WPARAM(SW_HIDE));
-                result = was ? 1 : 0;
-            } else if (f.message == WM_COPYDATA) {
-                COPYDATASTRUCT cds;
-                cds.dwData = ULONG_PTR(f.dwData);
-                cds.cbData = DWORD(f.bytes.size());
-                cds.lpData = f.bytes.constData();
-                result = deliver(rec, WM_COPYDATA, WPARAM(f.wParam), reinterpret_cast<LPARAM>(&cds));
-            } else {
-                result = deliver(rec, f.message, WPARAM(f.wParam), LPARAM(f.lParam));
-            }
-        }
-        if (f.kind == kFramePost || socket.isNull()) return;
-        BinaryWriter w;
-        writeU64(w, std::uint64_t(std::int64_t(result)));
-        socket->write(w.data());
-        socket->flush();
-    }
-
     std::weak_ptr<WindowRecord> m_record;
-    QLocalServer* m_server = nullptr;
+};
+
+// ---- the receiving side of the sockets
+
+// One accepted connection to a window. The receiver reads it; the owning thread of the window
+// writes the answers to its sends.
+struct Connection {
+    HWND hwnd = 0;
+    std::weak_ptr<WindowRecord> record;
+    QByteArray buffer;  // receiver only
+    std::mutex mutex;
+    int fd = -1;  // under mutex; -1 once closed
+
+    void answer(LRESULT result) {
+        const QByteArray bytes = detail::encodeAnswer(result);
+        std::lock_guard lock(mutex);
+        if (fd >= 0) writeAll(fd, bytes);
+    }
+    void close() {
+        std::lock_guard lock(mutex);
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+// The process's one receiving thread: it accepts on every window's socket, reads the frames
+// and hands each to the window's owning thread, posts as posted messages and sends as sends.
+// The owning thread is thus free to block (in a send to another process above all) and still
+// serve the sends made to its windows meanwhile. Never destroyed: its thread runs until the
+// process ends.
+class Receiver {
+public:
+    static Receiver& instance() {
+        static Receiver* receiver = new Receiver;
+        return *receiver;
+    }
+
+    // Listens on the window's socket (only the user can connect); false when it cannot.
+    bool listen(HWND hwnd, std::weak_ptr<WindowRecord> record) {
+        const QString path = detail::windowSocketPath(hwnd);
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof(addr.sun_path)) return false;
+        std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        ::unlink(name.constData());
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
+            ::chmod(name.constData(), 0600) != 0 || ::listen(fd, 64) != 0) {
+            ::close(fd);
+            ::unlink(name.constData());
+            return false;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_listeners[hwnd] = Listener{fd, std::move(record)};
+        }
+        wake();
+        return true;
+    }
+
+    // The window is gone: nobody connects any more, and its connections close.
+    void forget(HWND hwnd) {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_listeners.find(hwnd);
+            if (it == m_listeners.end()) return;
+            m_forgotten.push_back(*it);
+            m_listeners.erase(it);
+        }
+        ::unlink(QFile::encodeName(detail::windowSocketPath(hwnd)).constData());
+        wake();
+    }
+
+private:
+    struct Listener {
+        int fd = -1;
+        std::weak_ptr<WindowRecord> record;
+    };
+
+    Receiver() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void wake() {
+        const std::uint64_t one = 1;
+        if (::write(m_wake, &one, sizeof one) < 0) {
+            // The counter is full: the receiver wakes anyway.
+        }
+    }
+
+    void run() {
+        std::vector<std::shared_ptr<Connection>> connections;
+        for (;;) {
+            std::vector<std::pair<HWND, Listener>> listeners;
+            std::vector<std::pair<HWND, Listener>> forgotten;
+            {
+                std::lock_guard lock(m_mutex);
+                listeners.assign(m_listeners.begin(), m_listeners.end());
+                forgotten.swap(m_forgotten);
+            }
+            for (const auto& [hwnd, listener] : forgotten) {
+                ::close(listener.fd);
+                std::erase_if(connections, [hwnd](const std::shared_ptr<Connection>& c) {
+                    if (c->hwnd != hwnd) return false;
+                    c->close();
+                    return true;
+                });
+            }
+
+            std::vector<pollfd> fds;
+            fds.push_back({m_wake, POLLIN, 0});
+            for (const auto& [hwnd, listener] : listeners) fds.push_back({listener.fd, POLLIN, 0});
+            for (const auto& c : connections) {
+                std::lock_guard lock(c->mutex);
+                fds.push_back({c->fd, POLLIN, 0});
+            }
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0) continue;  // EINTR: look again
+
+            if (fds[0].revents != 0) {
+                std::uint64_t count = 0;
+                if (::read(m_wake, &count, sizeof count) < 0) {
+                    // Another wake took it; the lists are read afresh either way.
+                }
+            }
+            for (size_t i = 0; i < listeners.size(); ++i) {
+                if ((fds[1 + i].revents & POLLIN) == 0) continue;
+                const int fd = ::accept4(listeners[i].second.fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0) continue;
+                if (!peerIsSameUser(fd)) {
+                    ::close(fd);
+                    continue;
+                }
+                auto c = std::make_shared<Connection>();
+                c->hwnd = listeners[i].first;
+                c->record = listeners[i].second.record;
+                c->fd = fd;
+                connections.push_back(std::move(c));
+            }
+            const size_t first = 1 + listeners.size();
+            std::vector<std::shared_ptr<Connection>> closed;
+            for (size_t i = first; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                const std::shared_ptr<Connection>& c = connections[i - first];
+                if (!read(c, fds[i].fd)) closed.push_back(c);
+            }
+            for (const auto& c : closed) {
+                c->close();
+                std::erase(connections, c);
+            }
+        }
+    }
+
+    // Reads what arrived and hands on every whole frame; false when the connection ends.
+    static bool read(const std::shared_ptr<Connection>& c, int fd) {
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) return true;
+        if (n <= 0) return false;
+        c->buffer.append(chunk, qsizetype(n));
+        for (;;) {
+            Frame frame;
+            switch (detail::takeFrame(c->buffer, frame)) {
+                case FrameRead::Incomplete:
+                    return true;
+                case FrameRead::Invalid:
+                    return false;
+                case FrameRead::Complete:
+                    handOn(c, std::move(frame));
+                    break;
+            }
+        }
+    }
+
+    static void handOn(const std::shared_ptr<Connection>& c, Frame frame) {
+        const std::shared_ptr<WindowRecord> rec = c->record.lock();
+        if (frame.kind == detail::FramePost) {
+            if (rec) rec->post(new PostedEvent(frame.message, WPARAM(frame.wParam), LPARAM(frame.lParam)));
+            return;
+        }
+        if (!rec) {
+            c->answer(0);
+            return;
+        }
+        auto request = std::make_shared<SendRequest>();
+        request->target = rec;
+        request->message = frame.message;
+        request->wParam = WPARAM(frame.wParam);
+        if (frame.kind == detail::FrameShow) {
+            request->show = true;
+        } else if (frame.message == WM_COPYDATA) {
+            request->bytes = std::move(frame.bytes);
+            request->copyData.dwData = ULONG_PTR(frame.dwData);
+            request->copyData.cbData = DWORD(request->bytes.size());
+            request->copyData.lpData = request->bytes.constData();
+            request->lParam = reinterpret_cast<LPARAM>(&request->copyData);
+        } else {
+            request->lParam = LPARAM(frame.lParam);
+        }
+        // An answer to a connection closed meanwhile is dropped.
+        request->answer = [c](LRESULT result) { c->answer(result); };
+        if (!queueSend(rec, request)) c->answer(0);
+    }
+
+    const int m_wake;
+    std::mutex m_mutex;
+    std::map<HWND, Listener> m_listeners;                // under m_mutex
+    std::vector<std::pair<HWND, Listener>> m_forgotten;  // under m_mutex
 };
 
 // ---- the sending side of the sockets
@@ -447,62 +577,66 @@ int connectTo(HWND hwnd) {
     return fd;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-bool readAll(int fd, char* out, size_t size) {
+// Waits for the answer on `fd`, serving the sends made to this thread's windows meanwhile, as a
+// send within the process does; false when the peer died or closed the window first.
+bool awaitAnswer(int fd, char* out, size_t size) {
+    ThreadState& self = *currentThread();
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::recv(fd, out + done, size - done, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;  // the peer died or closed the window: no answer
+        pollfd fds[2] = {{fd, POLLIN, 0}, {self.wakeFd, POLLIN, 0}};
+        if (::poll(fds, self.wakeFd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[1].revents & POLLIN) {
+            self.clearWake();
+            self.drain();
+        }
+        if (fds[0].revents == 0) continue;
+        const ssize_t n = ::recv(fd, out + done, size - done, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
 }
 
-// One connection per window and sending thread, kept open between requests.
+// Connections of the sending thread, kept open between requests: one per window, and one more
+// for each send to that window nested in another (a handler that sends back while serving).
 struct SendConnections {
-    std::map<HWND, int> fds;
+    std::map<HWND, std::vector<int>> idle;
     ~SendConnections() {
-        for (const auto& [hwnd, fd] : fds) ::close(fd);
+        for (const auto& [hwnd, fds] : idle)
+            for (int fd : fds) ::close(fd);
     }
 };
 thread_local SendConnections t_send;
 
 LRESULT remoteRequest(HWND hwnd, const Frame& frame) {
-    const QByteArray bytes = encodeFrame(frame);
+    const QByteArray bytes = detail::encodeFrame(frame);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto it = t_send.fds.find(hwnd);
-        const bool cached = it != t_send.fds.end();
-        const int fd = cached ? it->second : connectTo(hwnd);
+        std::vector<int>& idle = t_send.idle[hwnd];
+        const bool kept = !idle.empty();
+        int fd = -1;
+        if (kept) {
+            fd = idle.back();
+            idle.pop_back();
+        } else {
+            fd = connectTo(hwnd);
+        }
         if (fd < 0) return 0;
-        if (!cached) t_send.fds[hwnd] = fd;
         if (!writeAll(fd, bytes)) {
             ::close(fd);
-            t_send.fds.erase(hwnd);
-            if (cached) continue;  // the kept connection had gone stale; one fresh try
+            if (kept) continue;  // the kept connection had gone stale; one fresh try
             return 0;
         }
-        char reply[8];
-        if (!readAll(fd, reply, sizeof reply)) {
+        char answer[detail::AnswerSize];
+        if (!awaitAnswer(fd, answer, sizeof answer)) {
             ::close(fd);
-            t_send.fds.erase(hwnd);
             return 0;
         }
-        const QByteArray replyBytes(reply, 8);
-        BinaryReader r(replyBytes);
-        std::uint64_t v = 0;
-        readU64(r, v);
-        return LRESULT(std::int64_t(v));
+        t_send.idle[hwnd].push_back(fd);
+        return detail::decodeAnswer(answer);
     }
     return 0;
 }
@@ -511,7 +645,7 @@ std::mutex g_postMutex;
 std::map<HWND, int> g_postConnections;
 
 bool remotePost(HWND hwnd, const Frame& frame) {
-    const QByteArray bytes = encodeFrame(frame);
+    const QByteArray bytes = detail::encodeFrame(frame);
     std::lock_guard lock(g_postMutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = g_postConnections.find(hwnd);
@@ -548,10 +682,10 @@ void destroyRecord(const std::shared_ptr<WindowRecord>& rec) {
     }
     if (port != nullptr) {
         for (const auto& [id, qtId] : rec->timers) port->killTimer(qtId);
-        static_cast<WindowPort*>(port)->shutDown();
         port->deleteLater();
     }
     rec->timers.clear();
+    Receiver::instance().forget(hwnd);
     rec->thread->dropFor(rec);
     detail::removeWindow(hwnd);
     for (QEventLoop* loop : loops) loop->quit();
@@ -602,7 +736,7 @@ Window::Window(const QString& className, const QString& caption, HWND parent)
     }
     auto* port = new WindowPort(m_record);
     m_record->port = port;
-    port->listen(info.hwnd);
+    Receiver::instance().listen(info.hwnd, m_record);
     std::lock_guard lock(g_windowsMutex);
     g_windows.insert(info.hwnd, m_record);
 }
@@ -677,7 +811,7 @@ bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (rec->post(new PostedEvent(message, wParam, lParam))) return true;
     } else if (hwnd > 0) {
         Frame f;
-        f.kind = kFramePost;
+        f.kind = detail::FramePost;
         f.message = message;
         f.wParam = wParam;
         f.lParam = lParam;
@@ -706,7 +840,7 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (hwnd <= 0) return 0;
     Frame f;
-    f.kind = kFrameSend;
+    f.kind = detail::FrameSend;
     f.message = message;
     f.wParam = wParam;
     if (message == WM_COPYDATA) {
@@ -737,7 +871,7 @@ bool ShowWindow(HWND hwnd, int command) {
     }
     if (hwnd <= 0) return false;
     Frame f;
-    f.kind = kFrameShow;
+    f.kind = detail::FrameShow;
     f.wParam = WPARAM(command);
     return remoteRequest(hwnd, f) != 0;
 }

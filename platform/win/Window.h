@@ -7,11 +7,13 @@
 // loops included), or RunMessageLoop on a worker thread. A QCoreApplication must exist.
 //
 // PostMessageW queues and returns; SendMessageW blocks until the handler returned. A thread
-// blocked in a send to another thread of its process still handles sends made to its own
-// windows, so two threads sending to each other do not lock up. Across processes a message
-// travels over the target window's Unix socket in the private runtime folder (the receiver
-// checks that the peer is the same user); a target that dies or closes before answering
-// gives the sender 0 at once. WM_COPYDATA carries its dwData and bytes unchanged (send only).
+// blocked in a send, to another thread or to another process, still handles the sends made to
+// its own windows meanwhile (posted messages wait), so two threads or two programs sending to
+// each other do not lock up. Across processes a message travels over the target window's Unix
+// socket in the private runtime folder, read by one receiving thread per process (which checks
+// that the peer is the same user) and handled on the window's owning thread; a target that dies
+// or closes before answering gives the sender 0 at once. WM_COPYDATA carries its dwData and
+// bytes unchanged (send only).
 //
 // A Qt window registers by owning a Window (a member of the widget), created on the GUI
 // thread with the widget's caption:

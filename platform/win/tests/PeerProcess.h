@@ -15,6 +15,7 @@ public:
     // The first line the peer printed, within a bounded wait.
     QString readLine();
     void kill();
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QProcess m_process;

@@ -7,7 +7,11 @@
 //                     WM_COPYDATA answers dwData * 10000 + cbData when byte i is i % 251
 //                     (else -1); posted WM_USER + 1 must carry 1, 2, 3, ... in wParam, and a
 //                     sent WM_USER + 2 answers how many did (-1 after one out of order); a
-//                     sent WM_USER + 3 prints "busy" and never answers.
+//                     sent WM_USER + 3 prints "busy" and never answers. A sent WM_USER + 4 sends
+//                     WM_USER + 5 with its wParam back to the window in lParam and answers that
+//                     answer + 1; a sent WM_USER + 5 answers wParam * 2; a posted WM_USER + 6
+//                     sends WM_USER + 5 with 1 .. wParam to the window in lParam, then posts it
+//                     WM_USER + 7 with how many answers were right.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -48,6 +52,17 @@ int runWindow(const QString& caption) {
                 std::fflush(stdout);
                 ::sleep(120);
                 return 5;
+            case WM_USER + 4:
+                return SendMessageW(HWND(lParam), WM_USER + 5, wParam, 0) + 1;
+            case WM_USER + 5:
+                return LRESULT(wParam) * 2;
+            case WM_USER + 6: {
+                WPARAM right = 0;
+                for (WPARAM i = 1; i <= wParam; ++i)
+                    if (SendMessageW(HWND(lParam), WM_USER + 5, i, 0) == LRESULT(i) * 2) ++right;
+                PostMessageW(HWND(lParam), WM_USER + 7, right, 0);
+                return 0;
+            }
             default:
                 return DefWindowProcW(hwnd, message, wParam, lParam);
         }

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "PeerProcess.h"
@@ -88,6 +90,83 @@ TEST(WindowAcrossProcesses, SendToAProcessKilledMidRequestReturnsZero) {
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(hwnd, WM_USER + 1, 1, 0));
+}
+
+namespace {
+
+// A window of the test's thread that answers the peer's WM_USER + 5 as the peer answers it
+// (wParam * 2) and records the count the peer posts back in WM_USER + 7. If the two processes
+// ever lock up, a watchdog kills the peer after a deadline, so the blocked send returns 0 and
+// the test fails instead of hanging.
+class MutualSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window.setHandler([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_USER + 5) return LRESULT(wParam) * 2;
+            if (message == WM_USER + 7) {
+                reported = LRESULT(wParam);
+                m_reportLoop.quit();
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        });
+        peerWindow = startWindowPeer(m_peer);
+        const pid_t pid = pid_t(m_peer.processId());
+        m_watchdog = std::thread([this, pid] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; }))
+                ::kill(pid, SIGKILL);
+        });
+    }
+    void TearDown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_watchdog.join();
+    }
+    HWND self() const { return m_window.handle(); }
+    // Runs the thread's loop until the peer's count arrives, or for at most a minute.
+    void awaitReport() {
+        if (reported >= 0) return;
+        QTimer::singleShot(std::chrono::seconds(60), &m_reportLoop, &QEventLoop::quit);
+        m_reportLoop.exec();
+    }
+
+    HWND peerWindow = 0;
+    LRESULT reported = -1;
+
+private:
+    Window m_window{QStringLiteral("#32770"), QStringLiteral("Tavrin Mutual Send")};
+    PeerProcess m_peer{QStringLiteral("window:Tavrin Mutual Peer")};
+    QEventLoop m_reportLoop;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_watchdog;
+};
+
+}  // namespace
+
+TEST_F(MutualSend, ASendIsServedWhileTheSenderWaitsForItsOwnAnswer) {
+    ASSERT_GT(peerWindow, 0);
+    // The peer's handler sends back to this thread, which is blocked in the send to the peer.
+    EXPECT_EQ(SendMessageW(peerWindow, WM_USER + 4, 21, LPARAM(self())), 43);
+    EXPECT_EQ(SendMessageW(peerWindow, WM_USER + 4, 5, LPARAM(self())), 11) << "the connection stays usable";
+}
+
+TEST_F(MutualSend, TwoProcessesSendingToEachOtherAtOnceBothFinish) {
+    ASSERT_GT(peerWindow, 0);
+    constexpr WPARAM kCount = 300;
+    ASSERT_TRUE(PostMessageW(peerWindow, WM_USER + 6, kCount, LPARAM(self())));
+    // While the peer's thread sends to this window, this thread sends to the peer's.
+    WPARAM right = 0;
+    for (WPARAM i = 1; i <= kCount; ++i)
+        if (SendMessageW(peerWindow, WM_USER + 5, i, 0) == LRESULT(i) * 2) ++right;
+    EXPECT_EQ(right, kCount);
+    awaitReport();
+    EXPECT_EQ(reported, LRESULT(kCount));
 }
 
 namespace {
