@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "common/control/ZipRequest.h"
 #include "common/engine/ZipArchiverLink.h"
@@ -14,21 +15,29 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kValuePrefix = QStringLiteral("\t\t");
 
-// The description's lines; `inFile` picks the form written to the attached file.
+QString Cleaned(QString value) {
+    CleanInfoTextValue(value);
+    return value;
+}
+
+// The description's lines; `inFile` picks the form written to the attached file. The attachment's
+// name and content id are written as they read back: a TAB or line break in them would end
+// their line early.
 QString DescriptionOf(const COutlookMailProcessData& item, bool inFile) {
     QString t;
     t += QStringLiteral("Attachment Save Target Folder Name : ") + kCrLf;
     t += kValuePrefix + item.targetFolder;
     t += kCrLf + QStringLiteral("Attachment File Actual Name : ") + kCrLf;
-    t += kValuePrefix + item.originalName;
+    t += kValuePrefix + Cleaned(item.originalName);
     t += kCrLf + QStringLiteral("Attachment File Renamin in Target Folder : ") + kCrLf;
     t += kValuePrefix + item.newName;
+    const QString contentId = Cleaned(item.contentId);
     if (inFile) {
         t += kCrLf + QStringLiteral("Attachment ID : ") + kCrLf;
-        t += kValuePrefix + item.contentId;
+        t += kValuePrefix + contentId;
     } else {
         t += kCrLf + QStringLiteral("Attachment ID :") + kCrLf;
-        if (!item.contentId.isEmpty()) t += kValuePrefix + item.contentId;
+        if (!contentId.isEmpty()) t += kValuePrefix + contentId;
     }
     if (item.zipped == 1) {
         t += kCrLf + QStringLiteral("Zip Name in Target Folder : ") + kCrLf;
@@ -42,14 +51,19 @@ class InfoTextCursor {
 public:
     explicit InfoTextCursor(const QString& text) : m_text(text) {}
 
-    bool ended() const { return m_ended; }
-    const QString& rest() const { return m_text; }
+    // All that is left, which ends the text: no later value can follow a value without its
+    // line end, so a last value is never read twice (a content id once more as the zip name).
+    QString TakeRest() {
+        m_ended = true;
+        return std::exchange(m_text, QString());
+    }
 
     void SkipLabel() {
         if (m_ended) return;
         const qsizetype at = m_text.indexOf(kCrLf);
         if (at <= 0) {
             m_ended = true;
+            m_text.clear();
             return;
         }
         m_text = m_text.mid(at + 1);
@@ -77,11 +91,6 @@ private:
     QString m_text;
     bool m_ended = false;
 };
-
-QString Cleaned(QString value) {
-    CleanInfoTextValue(value);
-    return value;
-}
 
 }  // namespace
 
@@ -124,36 +133,37 @@ std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessDat
     t.SkipLabel();
     if (t.TakeValue(value)) item.originalName = Cleaned(value);
     t.SkipLabel();
-    if (!t.TakeValue(value)) value = t.rest();
+    if (!t.TakeValue(value)) value = t.TakeRest();
     item.newName = Cleaned(value);
     t.SkipLabel();
     if (t.TakeValue(value)) {
         if (Cleaned(value) == QLatin1String("Zip Name in Target Folder :")) {
-            item.zipName = Cleaned(t.rest());
+            item.zipName = Cleaned(t.TakeRest());
             return 1;
         }
         item.contentId = Cleaned(value);
     } else {
-        item.contentId = Cleaned(t.rest());
+        item.contentId = Cleaned(t.TakeRest());
     }
     t.SkipLabel();
-    if (!t.TakeValue(value)) value = t.rest();
+    if (!t.TakeValue(value)) value = t.TakeRest();
     item.zipName = Cleaned(value);
     return 1;
 }
 
 bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item) {
-    for (const QString* v :
-         {&item.targetFolder, &item.originalName, &item.newName, &item.contentId, &item.zipName})
+    // The names of the saved copy must read back exactly, or the description names another file.
+    for (const QString* v : {&item.targetFolder, &item.newName, &item.zipName})
         if (Cleaned(*v) != *v) return false;
     // Every value but the last must be there, or the parser reads the next label as it.
-    if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;
+    if (item.targetFolder.isEmpty() || Cleaned(item.originalName).isEmpty() || item.newName.isEmpty())
+        return false;
     if (item.zipped == 1 && item.zipName.isEmpty()) return false;
     for (const bool inFile : {true, false}) {
         COutlookMailProcessData back;
         ParseAttachmentInfoText(DescriptionOf(item, inFile), back);
-        if (back.targetFolder != item.targetFolder || back.originalName != item.originalName ||
-            back.newName != item.newName || back.contentId != item.contentId ||
+        if (back.targetFolder != item.targetFolder || back.originalName != Cleaned(item.originalName) ||
+            back.newName != item.newName || back.contentId != Cleaned(item.contentId) ||
             back.zipName != (item.zipped == 1 ? item.zipName : QString()))
             return false;
     }

@@ -17,13 +17,16 @@ std::int32_t WriteAttachmentInfoFile(const QString& path, const COutlookMailProc
 // The in-memory form, which the link update writes back. Always 1.
 std::int32_t BuildAttachmentInfoText(const COutlookMailProcessData& item, QString& text);
 // Sets targetFolder, originalName, newName, contentId and zipName from a description (never
-// zipped: callers judge by zipName). Always 1.
+// zipped: callers judge by zipName). A value without its line end is the last one: the fields
+// after it stay empty. Always 1.
 std::int32_t ParseAttachmentInfoText(const QString& text, COutlookMailProcessData& item);
 // Removes every TAB, CR and LF, then white space at both ends.
 void CleanInfoTextValue(QString& text);
 
-// The file form of the item's description reads back as the same values: none holds a TAB or a
-// line break or blanks at its ends, and none that a later field follows is empty.
+// The file form of the item's description reads back as the same values: the folder and the
+// saved names hold no TAB, line break or blanks at their ends, and none that a later field
+// follows is empty. The attachment's name and content id are written cleaned (as
+// CleanInfoTextValue does) and read back so.
 bool AttachmentInfoTextRoundTrips(const COutlookMailProcessData& item);
 
 // Resolves one description to the file to re-attach: the saved file itself, or the entry

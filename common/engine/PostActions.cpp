@@ -7,6 +7,7 @@
 // and its saved copy is on disk, a replacement whose removal failed is taken back, and the
 // message is then saved once with both. A failed step keeps its attachment, and the message is
 // not marked processed, so a later run tries it again.
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/engine/AttachmentInfoText.h"
@@ -142,12 +143,24 @@ std::int32_t COutlookMailProcessor::ReplaceWithLink(const DispatchRef& attachmen
     return 1;
 }
 
+void COutlookMailProcessor::RemoveCopiesOfKeptAttachments(
+    const std::vector<const COutlookMailProcessData*>& kept) const {
+    // A copy this run made under a free name is the attachment's only while the attachment is
+    // gone; one written over an existing file may be what an earlier link names.
+    if (!rule || rule->fileRenamingPage.ifFileExists == 2) return;
+    for (const COutlookMailProcessData* item : kept) {
+        if (item->zipped == 1) continue;  // entries stay in their archive: it only grows by appends
+        QFile::remove(item->targetFolder + QLatin1Char('/') + item->newName);
+    }
+}
+
 std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message, ProcessDataList& list) {
     if (list.empty()) return 0;
     bool complete = true;
 
     // Only what can be replaced by something that reads back as written is taken out.
     std::vector<Step> steps;
+    std::vector<const COutlookMailProcessData*> stayed;  // to be taken out, but kept
     for (const auto& owned : list) {
         COutlookMailProcessData& item = *owned;
         if (!Qualifies(item)) continue;
@@ -163,6 +176,7 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
                                                                      : true;
         if (!readsBack || !QFileInfo(SavedCopyPath(item)).isFile()) {
             complete = false;
+            stayed.push_back(&item);
             continue;
         }
         steps.push_back(step);
@@ -171,6 +185,7 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     DispatchRef attachments = Attachments(message);
     std::int32_t countBefore = 0;
     if (!steps.empty() && !Count(attachments, countBefore)) {
+        for (const Step& step : steps) stayed.push_back(step.item);
         steps.clear();
         complete = false;
     }
@@ -260,6 +275,9 @@ std::int32_t COutlookMailProcessor::ApplyPostActions(const DispatchRef& message,
     } catch (const ComError&) {
         complete = false;
     }
+    for (const Step& step : steps)
+        if (!step.removed) stayed.push_back(step.item);
+    RemoveCopiesOfKeptAttachments(stayed);
     if (!complete) return 1;
 
     const COutlookMailProcessData& first = *list.front();

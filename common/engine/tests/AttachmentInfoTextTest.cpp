@@ -80,6 +80,29 @@ TEST(AttachmentInfoText, ParseTrimsAndDropsTabs) {
     EXPECT_EQ(back.zipName, QStringLiteral("z.zip"));
 }
 
+TEST(AttachmentInfoText, AValueWithoutItsLineEndIsTheLastOne) {
+    const QString label = QStringLiteral(
+        "Attachment Save Target Folder Name : \r\n\t\t/t\r\n"
+        "Attachment File Actual Name : \r\n\t\ta.pdf\r\n"
+        "Attachment File Renamin in Target Folder : \r\n\t\tn.pdf");
+    struct Case {
+        const char* name;
+        QString text;
+        QString newName, contentId;
+    } cases[] = {
+        {"contentIdOfTheFileForm", label + QStringLiteral("\r\nAttachment ID : \r\n\t\tcid@x"),
+         QStringLiteral("n.pdf"), QStringLiteral("cid@x")},
+        {"endsAtTheSavedName", label, QStringLiteral("n.pdf"), QString()},
+    };
+    for (const Case& c : cases) {
+        COutlookMailProcessData back;
+        ParseAttachmentInfoText(c.text, back);
+        EXPECT_EQ(back.newName, c.newName) << c.name;
+        EXPECT_EQ(back.contentId, c.contentId) << c.name;
+        EXPECT_TRUE(back.zipName.isEmpty()) << c.name << ": read the last value again as the zip name";
+    }
+}
+
 TEST(AttachmentInfoText, OnlyDescriptionsThatReadBackAreReliedOn) {
     struct Case {
         const char* name;
@@ -89,10 +112,14 @@ TEST(AttachmentInfoText, OnlyDescriptionsThatReadBackAreReliedOn) {
         {"plain", Item("/t", "a.pdf", "a.pdf", "", "", 0), true},
         {"zipped", Item("/t", "a.pdf", "a.pdf", "cid@x", "box.zip", 1), true},
         {"zippedNoId", Item("/t", "a.pdf", "a.pdf", "", "box.zip", 1), true},
-        {"tab", Item("/t", "a\t.pdf", "a.pdf", "", "", 0), false},
-        {"lineBreak", Item("/t", "a\n.pdf", "a.pdf", "", "", 0), false},
-        {"blankAtEnd", Item("/t", "a.pdf ", "a.pdf", "", "", 0), false},
+        {"contentIdLast", Item("/t", "a.pdf", "a.pdf", "part1.x@y", "", 0), true},
+        {"tabInName", Item("/t", "a\t.pdf", "a.pdf", "", "", 0), true},
+        {"lineBreakInName", Item("/t", "a\r\n.pdf", "a.pdf", "", "", 0), true},
+        {"blankAtEndOfName", Item("/t", "a.pdf ", "a.pdf", "", "", 0), true},
+        {"tabInFolder", Item("/t\tu", "a.pdf", "a.pdf", "", "", 0), false},
+        {"blankAtEndOfSavedName", Item("/t", "a.pdf", "a.pdf ", "", "", 0), false},
         {"emptyOriginal", Item("/t", "", "a.pdf", "", "", 0), false},
+        {"originalOnlyLineBreaks", Item("/t", "\r\n", "a.pdf", "", "", 0), false},
         {"zippedWithoutZipName", Item("/t", "a.pdf", "a.pdf", "", "", 1), false},
     };
     for (const Case& c : cases) EXPECT_EQ(AttachmentInfoTextRoundTrips(*c.item), c.ok) << c.name;

@@ -32,6 +32,7 @@ struct LinkCase {
     const char* file;
     int attachments;
 };
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.name; }
 
 class LinkRoundTrip : public ::testing::TestWithParam<LinkCase> {};
 
@@ -71,5 +72,86 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"LineBreakAndTabInEncodedWordName", "link-name-crlf-rfc2047.eml", 1},
                       LinkCase{"MultipartWithoutClosingBoundary", "link-unclosed-multipart.eml", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QString TextOf(const QByteArray& utf16) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
+}
+
+struct DescriptionCase {
+    const char* name;
+    const char* file;
+    QStringList originalNames;
+};
+std::ostream& operator<<(std::ostream& out, const DescriptionCase& c) { return out << c.name; }
+
+class DescriptionRun : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(DescriptionRun, ReplacesEveryAttachmentMarksTheMessageAndASecondRunSavesNothing) {
+    const DescriptionCase& c = GetParam();
+    RuleRun r({RawMail(c.file)});
+    r.rule.actionPage.deleteAttachments = 1;
+    r.rule.actionPage.leaveTextDescription = 1;
+    r.run();
+
+    auto m = r.message(0);
+    EXPECT_EQ(Status(*m), kProcessedFlagSuccess);
+    ASSERT_EQ(m->attachmentCount(), c.originalNames.size());
+    QStringList originals;
+    for (int i = 0; i < m->attachmentCount(); ++i) {
+        EXPECT_EQ(m->attachment(i)->fileName(), kAttachmentInfoFileName);
+        COutlookMailProcessData back;
+        ParseAttachmentInfoText(TextOf(m->attachment(i)->contents()), back);
+        originals.append(back.originalName);
+        EXPECT_TRUE(back.zipName.isEmpty()) << back.zipName.toStdString();
+        EXPECT_TRUE(QFileInfo(back.targetFolder + QLatin1Char('/') + back.newName).isFile());
+    }
+    EXPECT_EQ(originals, c.originalNames);
+
+    const QStringList files = Listing(r.target.path());
+    EXPECT_EQ(files.size(), c.originalNames.size());
+    const QByteArray mail = FileBytes(m->filePath());
+    r.run();
+    EXPECT_EQ(Listing(r.target.path()), files) << "no numbered copies of what was saved";
+    EXPECT_EQ(FileBytes(r.message(0)->filePath()), mail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrdinaryAttachments, DescriptionRun,
+    ::testing::Values(DescriptionCase{"EveryAttachmentWithAContentId",
+                                      "description-content-id.eml",
+                                      {QStringLiteral("report.pdf"), QStringLiteral("photo.jpg")}},
+                      DescriptionCase{"NamelessMessageAndPicture",
+                                      "description-nameless-parts.eml",
+                                      {QStringLiteral("Weekly status.eml"), QStringLiteral("Part 1.3.png")}},
+                      DescriptionCase{"TabAndLineBreakInNames",
+                                      "description-name-controls.eml",
+                                      {QStringLiteral("planv2.pdf"), QStringLiteral("notes.txt")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An attachment the store refuses to take out (its base64 is cut in a group) stays; the copy
+// saved for it goes again unless the rule only saves.
+TEST(KeptAttachments, LeaveNoCopyBehindUnlessTheRuleOnlySaves) {
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove);
+        RuleRun r({RawMail("base64-unpadded-and-cut.eml")});
+        r.rule.actionPage.deleteAttachments = remove ? 1 : 0;
+        r.rule.actionPage.leaveShortcut = 1;
+        r.run();
+        EXPECT_EQ(FileBytes(r.saved(QStringLiteral("unpadded.bin"))), QByteArray("ABCDEFG"));
+        const QStringList expected =
+            remove ? QStringList{QStringLiteral("unpadded.bin 7")}
+                   : QStringList{QStringLiteral("cut.bin 6"), QStringLiteral("unpadded.bin 7")};
+        EXPECT_EQ(Listing(r.target.path()), expected);
+        auto m = r.message(0);
+        ASSERT_EQ(m->attachmentCount(), 2);
+        const int cut = remove ? 0 : 1;
+        EXPECT_EQ(m->attachment(cut)->fileName(), QStringLiteral("cut.bin"));
+        EXPECT_FALSE(m->attachment(cut)->isLink());
+        EXPECT_EQ(Status(*m).isEmpty(), remove) << "marked only when everything asked for was done";
+        if (!remove) continue;
+        r.run();
+        EXPECT_EQ(Listing(r.target.path()), expected) << "a later run finds the folder as before";
+    }
+}
 
 }  // namespace
