@@ -10,7 +10,6 @@
 #include "common/control/HandOverFile.h"
 #include "common/control/ProgramControl.h"
 #include "platform/ui/Resources.h"
-#include "platform/ui/VisualManager.h"
 #include "platform/win/Process.h"
 #include "platform/win/Window.h"
 

@@ -26,5 +26,5 @@ void PurgeTakenDueRules(CDueRuleQueue& queue);
 // True when one was taken.
 bool TakeDueRuleIds(CDueRuleQueue& queue, std::vector<std::int32_t>& ruleIds);
 void FreeDueRuleQueue(CDueRuleQueue& queue);
-// The ids in queue order with their taken flags (what the window shows nowhere; tests look).
+// A copy of the records in queue order.
 std::vector<CScheduledRuleData> SnapshotDueRules(CDueRuleQueue& queue);

@@ -8,11 +8,13 @@
 #include "OrbanelScheduler/OrbanelSchedulerDlg.h"
 #include "OrbanelScheduler/SchedulerIds.h"
 #include "SchedulerTestSupport.h"
+#include "common/control/ControlProtocol.h"
 #include "common/engine/EngineVariant.h"
 #include "common/engine/MessageMarkers.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/win/Window.h"
 
 using namespace platform::mailstore::testing;
 using namespace platform::ui;
@@ -251,4 +253,31 @@ TEST_F(ScheduledBatch, TheWindowGoingEndsItsWorkersBeforeItsGridsAndQueueGo) {
     window.reset();  // returns once the waiting worker has ended without running
     EXPECT_FALSE(QFile::exists(saved.filePath(QStringLiteral("a.pdf"))));
     EXPECT_EQ(Status(*fx.message(kInbox, 0)), QString());
+}
+
+// The archiver's stand-in answers every zip request with a failure and notes the progress cell as
+// the worker shows it while it waits for the answer, once per message.
+TEST_F(ScheduledBatch, ProgressRisesPerMessageAndAFailedZipSaveCountsNothing) {
+    ST_RULE_INFO rule = Rule(QStringLiteral("Zip inbox"), kInbox, saved.path());
+    rule.archivePage.compress = 1;
+    rule.archivePage.minSizeKb = 0;
+    folder.add(rule);
+    Start();
+    QStringList seen;
+    platform::win::Window archiver(QStringLiteral("#32770"), CAPTION_ZIP_COMPRESSION);
+    archiver.setHandler([&](platform::win::HWND, platform::win::UINT msg, platform::win::WPARAM,
+                            platform::win::LPARAM) -> platform::win::LRESULT {
+        if (msg == platform::win::WM_COPYDATA) seen << Cell(dlg.runStatusGrid(), 0, 4);
+        return 0;
+    });
+    Tick(Monday(10));
+    QDeadlineTimer deadline(60000);
+    while (!dlg.WaitForWorkers(0) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(dlg.WaitForWorkers(0));
+    EXPECT_EQ(seen, QStringList({"0%", "33%", "66%"}));
+    EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 4), "100%");
+    EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 3), "3 of 3 Message Process");
+    EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 5), "0");
+    EXPECT_EQ(Status(*fx.message(kInbox, 0)), QString()) << "a message whose save failed is not marked";
 }
