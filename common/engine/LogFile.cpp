@@ -41,6 +41,31 @@ QByteArray STR_ATTACHMENT_PROCES_FAILED_DATA::Serialize() const {
 
 bool STR_ATTACHMENT_PROCES_FAILED_DATA::Write(QFileDevice& file) const { return writeAll(file, Serialize()); }
 
+int STR_ATTACHMENT_PROCES_FAILED_DATA::Read(BinaryReader& file) {
+    STR_ATTACHMENT_PROCES_FAILED_DATA r;
+    std::int32_t lengths[8] = {};
+    bool ok = file.readU8(r.zipped) && file.readI32(r.reserved);
+    for (int i = 0; i < 6; ++i) ok = ok && file.readI32(lengths[i]);
+    ok = ok && file.readSystemTime(r.time) && file.readI32(lengths[6]) && file.readI32(lengths[7]);
+    // The strings follow in the order of their lengths: rule, folder path, subject, target,
+    // original name, new name, zip name, the eighth.
+    QString* ordered[8] = {&r.ruleName,     &r.folderPath, &r.subject, &r.targetFolder,
+                           &r.originalName, &r.newName,    &r.zipName, &r.spare};
+    for (int i = 0; i < 8 && ok; ++i) {
+        if (lengths[i] < 0) {
+            ok = false;
+        } else if (lengths[i] > 0) {
+            ok = file.readString(lengths[i], *ordered[i]);
+        }
+    }
+    if (!ok) {
+        file.skip(file.remaining() + 1);  // a record cut short ends the reading
+        return 0;
+    }
+    *this = r;
+    return 1;
+}
+
 QByteArray LogFileHeader(const QString& tag, std::uint32_t count) {
     BinaryWriter header;
     header.writeI32(BinaryWriter::lengthWithZero(tag));
@@ -52,6 +77,44 @@ QByteArray LogFileHeader(const QString& tag, std::uint32_t count) {
 CLogFile::~CLogFile() { Close(); }
 
 QString CLogFile::ProgramTag() { return CurrentEngineVariant().logTag; }
+
+QString CLogFile::KindTag(int kind) {
+    switch (kind) {
+        case 1:
+            return EngineVariantOf(EngineProgram::RunNow).logTag;
+        case 2:
+            return EngineVariantOf(EngineProgram::MailWatcher).logTag;
+        case 3:
+            return EngineVariantOf(EngineProgram::Scheduler).logTag;
+        default:
+            return {};
+    }
+}
+
+int CLogFile::ReadLog(int kind, std::vector<STR_ATTACHMENT_PROCES_FAILED_DATA>& records, CLogFile& file) {
+    const QString tag = KindTag(kind);
+    if (tag.isEmpty() || !file.IsOpen()) return 0;
+    QFile& device = *file.m_file;
+    // Read once, whole: another program's engine may append meanwhile, and its count is
+    // written after its record, so what was counted is all there.
+    if (!device.seek(0)) return 0;
+    const QByteArray bytes = device.readAll();
+    BinaryReader reader(bytes);
+    std::int32_t count = 0;
+    if (bytes.size() > 2) {
+        std::int32_t tagLength = 0;
+        if (!reader.readI32(tagLength) || !reader.readI32(count)) return 0;
+        if (tagLength != BinaryWriter::lengthWithZero(tag)) return 0;
+        QString stored;
+        if (!reader.readString(tagLength, stored) || stored != tag) return 0;
+    }
+    for (std::int32_t i = 0; i < count && !reader.atEnd(); ++i) {
+        STR_ATTACHMENT_PROCES_FAILED_DATA record;
+        if (record.Read(reader) != 1) break;
+        records.push_back(std::move(record));
+    }
+    return 1;
+}
 
 bool CLogFile::Open(const QString& path, unsigned flags) {
     Close();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/win/BinaryRecord.h"
 
@@ -30,6 +31,10 @@ struct STR_ATTACHMENT_PROCES_FAILED_DATA {
     QByteArray Serialize() const;
     // Writes the record at the file's current position; false when not all of it was written.
     bool Write(QFileDevice& file) const;
+    // Reads a record at the reader's position into this one: 1 when it was there whole, 0 when
+    // a length is negative or reaches past the bytes that remain (the reader then stays failed,
+    // so nothing after it is read either).
+    int Read(platform::win::BinaryReader& file);
 };
 
 // The header's bytes for a tag and a record count.
@@ -68,6 +73,14 @@ public:
 
     // The tag of the running program, which its log files carry.
     static QString ProgramTag();
+
+    // The log viewer's read of an open day file, for log kind 1 (run-now), 2 (mail watcher) or
+    // 3 (scheduler): 0 for another kind, or when the header's tag is not the kind's, and then
+    // nothing is read; otherwise 1, with the records read whole appended to `records` in file
+    // order, up to the header's count and the end of the file.
+    static int ReadLog(int kind, std::vector<STR_ATTACHMENT_PROCES_FAILED_DATA>& records, CLogFile& file);
+    // The tag that files of the log kind carry; empty for another kind.
+    static QString KindTag(int kind);
 
 private:
     QString m_path;
