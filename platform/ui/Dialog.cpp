@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -490,6 +492,10 @@ LRESULT Dialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
             if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
             onCloseBox();
             return 0;
+        case WM_SYSCOMMAND:
+            if (auto it = m_messages.find(message); it != m_messages.end()) return it->second(wParam, lParam);
+            OnSysCommand(unsigned(wParam));
+            return 0;
         default:
             break;
     }
@@ -562,6 +568,10 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        ShowSystemMenu();
+        return;
+    }
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
         QDialog::keyPressEvent(event);
         return;
@@ -587,6 +597,38 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void Dialog::onCloseBox() { OnSysCommand(SC_CLOSE); }
+
+QMenu* Dialog::GetSystemMenu() {
+    if (!m_systemMenu) {
+        m_systemMenu = new QMenu(this);
+        m_systemMenu->setObjectName(QStringLiteral("systemMenu"));
+        QAction* close = m_systemMenu->addAction(tr("&Close"));
+        close->setData(SC_CLOSE);
+        connect(m_systemMenu, &QMenu::triggered, this, [this](QAction* action) {
+            // Queued, as WM_SYSCOMMAND arrives after the menu has closed.
+            const unsigned command = action->data().toUInt();
+            QMetaObject::invokeMethod(
+                this, [this, command] { OnSysCommand(command); }, Qt::QueuedConnection);
+        });
+    }
+    return m_systemMenu;
+}
+
+void Dialog::AppendSystemMenu(unsigned id, const QString& text) {
+    GetSystemMenu()->addAction(text)->setData(id);
+}
+
+void Dialog::AppendSystemMenuSeparator() { GetSystemMenu()->addSeparator(); }
+
+void Dialog::ShowSystemMenu() { GetSystemMenu()->popup(mapToGlobal(QPoint(0, 0))); }
+
+void Dialog::OnSize(unsigned, int, int) {}
+
+void Dialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const unsigned type = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    OnSize(type, event->size().width(), event->size().height());
+}
 
 void Dialog::OnSysCommand(unsigned command) {
     if (command == SC_CLOSE) dispatchCommand(IDCANCEL);

@@ -17,6 +17,8 @@ class Window;
 }
 
 class QEventLoop;
+class QMenu;
+class QResizeEvent;
 class QTimer;
 
 namespace platform::ui {
@@ -188,6 +190,14 @@ public:
     static void setHelpFile(const QString& path);
     static QString helpFile();
 
+    // The window's own system menu (Alt+Space): "Close" first, then what the window appends.
+    // Choosing an entry runs OnSysCommand with its id, as WM_SYSCOMMAND does.
+    QMenu* GetSystemMenu();
+    void AppendSystemMenu(unsigned id, const QString& text);
+    void AppendSystemMenuSeparator();
+    // Opens the system menu under the caption (what Alt+Space does); it stays open, not modal.
+    void ShowSystemMenu();
+
     // The modal-run seam: while a script is installed, DoModal hands each initialised dialog
     // to it instead of running a loop. Returns the script it replaced.
     using ModalScript = std::function<void(Dialog&)>;
@@ -213,6 +223,10 @@ protected:
     virtual void onCloseBox();
     // SC_CLOSE runs the Cancel command by default.
     virtual void OnSysCommand(unsigned command);
+    // The client area's new size in pixels after every resize (type SIZE_RESTORED, or
+    // SIZE_MINIMIZED / SIZE_MAXIMIZED by the window's state); nothing by default.
+    virtual void OnSize(unsigned type, int cx, int cy);
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void registerWindow();
@@ -231,9 +245,15 @@ private:
     std::map<unsigned, MessageHandler> m_messages;
     std::map<unsigned, QTimer*> m_timers;
     std::vector<int> m_groupRun;
+    QMenu* m_systemMenu = nullptr;
 };
 
 constexpr unsigned SC_CLOSE = 0xF060;
+constexpr unsigned WM_SIZE = 0x0005;
+constexpr unsigned WM_SYSCOMMAND = 0x0112;
+constexpr unsigned SIZE_RESTORED = 0;
+constexpr unsigned SIZE_MINIMIZED = 1;
+constexpr unsigned SIZE_MAXIMIZED = 2;
 constexpr unsigned HH_HELP_CONTEXT = 0x000F;
 inline const QString kHelpFailedText = QStringLiteral("Failed to launch help.");
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "platform/ui/Kit.h"
+#include "platform/ui/Messages.h"
+#include "platform/win/Window.h"
 
 namespace platform::ui {
 
@@ -91,7 +93,23 @@ int showReal(const MessageBoxCall& call) {
         box.setEscapeButton(QMessageBox::Cancel);
     else if ((call.style & MB_TYPEMASK) == MB_OK)
         box.setEscapeButton(QMessageBox::Ok);
+    // The box is a window of the window layer too, found by its caption: WM_COMMAND with a
+    // button's id presses that button, WM_CLOSE the escape button, as on the desktop.
+    platform::win::Window window(QStringLiteral("#32770"), call.caption);
+    window.setHandler(
+        [&](platform::win::HWND, platform::win::UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message == WM_COMMAND) {
+                for (const Button& b : buttons)
+                    if (b.code == LOWORD(wParam))
+                        if (QAbstractButton* pressed = box.button(b.button)) pressed->click();
+            } else if (message == WM_CLOSE) {
+                if (QAbstractButton* escape = box.escapeButton()) escape->click();
+            }
+            return 0;
+        });
+    window.setVisible(true);
     box.exec();
+    window.setVisible(false);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Button& b : buttons)
         if (b.button == clicked) return b.code;

@@ -12,6 +12,23 @@ Shell::Handler& handler() {
     static Shell::Handler h;
     return h;
 }
+
+// The file dialogs also take the Windows form "Text (*.txt)|*.txt|All (*.*)|*.*||": pairs of a
+// description and its patterns, which Qt writes as "Text (*.txt);;All (*.*)".
+QString qtFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|'))) return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].contains(QLatin1Char('('))
+                        ? parts[i]
+                        : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 }  // namespace
 
 QString Shell::browseForFolder(QWidget* owner, const QString& title) {
@@ -22,13 +39,13 @@ QString Shell::browseForFolder(QWidget* owner, const QString& title) {
 QString Shell::getOpenFileName(QWidget* owner, const QString& caption, const QString& folder,
                                const QString& filter) {
     if (handler()) return handler()({Kind::OpenFile, caption, folder, filter});
-    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+    return QFileDialog::getOpenFileName(owner, caption, folder, qtFilter(filter));
 }
 
 QString Shell::getSaveFileName(QWidget* owner, const QString& caption, const QString& name,
                                const QString& filter) {
     if (handler()) return handler()({Kind::SaveFile, caption, name, filter});
-    return QFileDialog::getSaveFileName(owner, caption, name, filter);
+    return QFileDialog::getSaveFileName(owner, caption, name, qtFilter(filter));
 }
 
 bool Shell::open(const QString& target) {
