@@ -3,18 +3,15 @@
 #include "VelkoRunNowPro/RunNowCommandLine.h"
 #include "VelkoRunNowPro/VelkoRunNowProDlg.h"
 #include "common/control/ControlProtocol.h"
-#include "common/control/SingleInstanceGuard.h"
 #include "common/rules/RuleDatabase.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/VisualManager.h"
+#include "platform/ui/Dialog.h"
 #include "platform/win/Process.h"
 #include "platform/win/Window.h"
 
 using platform::win::HWND;
 
-CVelkoRunNowProApp::CVelkoRunNowProApp(const SingleInstanceGuard& instance, const QString& programFolder)
-    : m_instance(instance),
-      m_ruleStore(programFolder.isEmpty() ? std::make_unique<CRuleDatabase>()
+CVelkoRunNowProApp::CVelkoRunNowProApp(const QString& programFolder)
+    : m_ruleStore(programFolder.isEmpty() ? std::make_unique<CRuleDatabase>()
                                           : std::make_unique<CRuleDatabase>(programFolder)) {}
 
 CVelkoRunNowProApp::~CVelkoRunNowProApp() = default;
@@ -22,11 +19,7 @@ CVelkoRunNowProApp::~CVelkoRunNowProApp() = default;
 bool CVelkoRunNowProApp::InitInstance() { return InitInstance(platform::win::GetCommandLineW()); }
 
 bool CVelkoRunNowProApp::InitInstance(const QString& commandLine) {
-    if (m_instance.IsAlreadyRunning()) return false;
-    platform::ui::setProgramTitle(PRODUCT_TITLE);
-    platform::ui::applyVisualManagerLook();
     RegisterRunNowResources();
-
     const RunNowCommandLine parts = SplitRunNowCommandLine(commandLine);
     if (parts.mode == RUN_NOW_MODE_RUN)
         RunNow();

@@ -13,13 +13,12 @@
 #include "common/rules/RuleRecord.h"
 
 class CRuleDatabase;
-class SingleInstanceGuard;
 
 class CVelkoRunNowProApp {
 public:
-    // `instance`: the program's single-instance guard, created while the program loaded.
     // `programFolder`: where the rule database lies; empty for the running program's folder.
-    explicit CVelkoRunNowProApp(const SingleInstanceGuard& instance, const QString& programFolder = {});
+    // The program start has kept a second instance out and set the title and look already.
+    explicit CVelkoRunNowProApp(const QString& programFolder = {});
     virtual ~CVelkoRunNowProApp();
     CVelkoRunNowProApp(const CVelkoRunNowProApp&) = delete;
     CVelkoRunNowProApp& operator=(const CVelkoRunNowProApp&) = delete;
@@ -50,7 +49,6 @@ protected:
     virtual void ShowRunNowWindow(platform::win::HWND owner);
 
 private:
-    const SingleInstanceGuard& m_instance;
     RuleInfoList m_ruleList;
     std::unique_ptr<CRuleDatabase> m_ruleStore;
     ST_RUN_OPTIONS m_runOptions;

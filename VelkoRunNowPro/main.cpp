@@ -1,22 +1,19 @@
 // TavrinRunNowPro: runs the rules chosen in the main window at once, with a progress window;
 // restores saved attachments and re-points links. One job per start, named on the command line.
-#include <QApplication>
-
 #include "VelkoRunNowPro/VelkoRunNowProApp.h"
+#include "VelkoRunNowPro/VelkoRunNowProDlg.h"
 #include "common/control/ControlProtocol.h"
-#include "common/control/SingleInstanceGuard.h"
+#include "common/control/ProgramStart.h"
 #include "common/engine/EngineVariant.h"
 
-namespace {
-// Created while the program loads, so a second copy ends before it has any window.
-SingleInstanceGuard g_instance(MUTEX_RUN_NOW);
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (g_instance.IsAlreadyRunning()) return 0;
-    QApplication app(argc, argv);
-    SetEngineProgram(EngineProgram::RunNow);
-    CVelkoRunNowProApp theApp(g_instance);
-    theApp.InitInstance();
-    return 0;
+    ST_PROGRAM_START start;
+    start.mutexName = MUTEX_RUN_NOW;
+    start.registerResources = RegisterRunNowResources;
+    return ProgramStart(argc, argv, start, [] {
+        SetEngineProgram(EngineProgram::RunNow);
+        CVelkoRunNowProApp theApp;
+        theApp.InitInstance();
+        return 0;
+    });
 }

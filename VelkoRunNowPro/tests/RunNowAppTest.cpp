@@ -9,7 +9,6 @@
 #include "VelkoRunNowPro/VelkoRunNowProApp.h"
 #include "common/control/ControlProtocol.h"
 #include "common/control/HandOverFile.h"
-#include "common/control/SingleInstanceGuard.h"
 #include "common/rules/RuleDatabase.h"
 #include "common/rules/tests/RuleTestDatabase.h"
 #include "platform/win/BinaryRecord.h"
@@ -43,12 +42,6 @@ public:
     int rulesAtWindow = -1;
     bool realRunNow = false;
 };
-
-// One guard for the whole test program, as the program has.
-const SingleInstanceGuard& Instance() {
-    static SingleInstanceGuard guard(MUTEX_RUN_NOW);
-    return guard;
-}
 
 void WriteHandOver(const QByteArray& bytes) {
     QFile f(GetHandOverFilePath());
@@ -106,23 +99,11 @@ TEST(RunNowApp, TheModeWordChoosesTheJobExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
-        RecordingApp app(Instance());
+        RecordingApp app;
         EXPECT_FALSE(app.InitInstance(QString::fromUtf8(c.commandLine)));
         EXPECT_EQ(app.modes, *c.mode ? QStringList{QString::fromLatin1(c.mode)} : QStringList());
         EXPECT_EQ(app.linkOwner, c.linkOwner);
     }
-}
-
-TEST(RunNowApp, ASecondInstanceEndsBeforeItReadsAnything) {
-    ASSERT_FALSE(Instance().IsAlreadyRunning());
-    SingleInstanceGuard second(MUTEX_RUN_NOW);
-    ASSERT_TRUE(second.IsAlreadyRunning());
-    WriteHandOver(BuildRunHandOver({}, {1}));
-    RecordingApp app(second);
-    EXPECT_FALSE(app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Run Now")));
-    EXPECT_TRUE(app.modes.isEmpty());
-    EXPECT_TRUE(QFile::exists(GetHandOverFilePath()));
-    QFile::remove(GetHandOverFilePath());
 }
 
 TEST(RunNowApp, TheRunLayoutLoadsEveryIdItHoldsAndIsDeletedAfterReading) {
@@ -145,7 +126,7 @@ TEST(RunNowApp, TheRunLayoutLoadsEveryIdItHoldsAndIsDeletedAfterReading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteHandOver(c.file);
-        RecordingApp app(Instance(), folder.dir.path());
+        RecordingApp app(folder.dir.path());
         app.realRunNow = true;
         app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Run Now"));
         EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
@@ -160,7 +141,7 @@ TEST(RunNowApp, TheRunLayoutLoadsEveryIdItHoldsAndIsDeletedAfterReading) {
 TEST(RunNowApp, WithoutARuleDatabaseTheWindowStillOpensWithNoRule) {
     QTemporaryDir empty;
     WriteHandOver(BuildRunHandOver({}, {1, 2}));
-    RecordingApp app(Instance(), empty.path());
+    RecordingApp app(empty.path());
     app.realRunNow = true;
     app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Run Now"));
     EXPECT_EQ(app.windows.size(), 1);
@@ -169,7 +150,7 @@ TEST(RunNowApp, WithoutARuleDatabaseTheWindowStillOpensWithNoRule) {
 
 TEST(RunNowApp, WithoutAHandOverFileNothingOpens) {
     QFile::remove(GetHandOverFilePath());
-    RecordingApp app(Instance());
+    RecordingApp app;
     app.realRunNow = true;
     app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Run Now"));
     EXPECT_TRUE(app.windows.isEmpty());
@@ -185,7 +166,7 @@ TEST(RunNowApp, TheOwnerIsTheHandOverWindowOnlyWhenItIsAWindow) {
         ST_RUN_OPTIONS options;
         options.ownerWindow = handle;
         WriteHandOver(BuildRunHandOver(options, {folder.ruleId}));
-        RecordingApp app(Instance(), folder.dir.path());
+        RecordingApp app(folder.dir.path());
         app.realRunNow = true;
         app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Run Now"));
         EXPECT_EQ(app.windows, QList<platform::win::HWND>{handle == owner.handle() ? handle : 0});
@@ -199,7 +180,7 @@ TEST(RunNowApp, TheRestoreLayoutListsItsFoldersInFileOrder) {
     WriteHandOver(BuildRestoreHandOver(
         header, {{QStringLiteral("S1  "), QStringLiteral("F1 "), QStringLiteral("A\\Inbox")},
                  {QStringLiteral("S2"), QStringLiteral("F2"), QStringLiteral("B\\Sent")}}));
-    RecordingApp app(Instance());
+    RecordingApp app;
     app.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Restore_Attachment"));
     EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
     EXPECT_EQ(app.restoreHeader().restoreKind, RESTORE_FROM_SHORTCUTS);
@@ -213,7 +194,7 @@ TEST(RunNowApp, TheRestoreLayoutListsItsFoldersInFileOrder) {
     EXPECT_EQ(app.restoreList()[1].folderPath, QStringLiteral("B\\Sent"));
 
     WriteHandOver(Ints({0, 0, 0}));
-    RecordingApp none(Instance());
+    RecordingApp none;
     none.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Restore_Attachment"));
     EXPECT_TRUE(none.restoreList().empty());
     EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
