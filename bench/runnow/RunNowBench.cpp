@@ -4,7 +4,7 @@
 // reports the wall time to the end box, messages and megabytes per second and the program's
 // peak resident memory.
 //   tavrin_bench_runnow <maildir folder> [message counts...]      (default: 500 2000)
-// Make the folder with ../shared/bench/make-maildir-corpus; compare with tavrin_bench_engine.
+// Make the folder with bench/make-corpus.py; compare with tavrin_bench_engine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
