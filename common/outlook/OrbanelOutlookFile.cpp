@@ -40,7 +40,7 @@ ST_TREE_STORE_PATH_DEAILS treeRecord(const QString& stamp, const QString& path, 
     return record;
 }
 
-platform::ui::HTREEITEM insertItem(platform::ui::TreeCtrl& tree, const QString& text, int image,
+platform::ui::HTREEITEM insertItem(platform::ui::TreeItems& tree, const QString& text, int image,
                                    platform::ui::HTREEITEM parent) {
     platform::ui::HTREEITEM item =
         tree.InsertItem(text, image, image, parent ? parent : platform::ui::TVI_ROOT, platform::ui::TVI_LAST);
@@ -157,7 +157,7 @@ bool COrbanelOutlookFile::IsKnownStoreStamp(const QString& stamp) const {
     return stampsSeen.contains(stamp, Qt::CaseSensitive);
 }
 
-bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeRecordList* records) {
+bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeItems& tree, StoreTreeRecordList* records) {
     stampsSeen.clear();
 
     bool loggedOn = false;
@@ -225,7 +225,7 @@ bool COrbanelOutlookFile::FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeR
 }
 
 bool COrbanelOutlookFile::AddSubFolders(const DispatchRef& folder, platform::ui::HTREEITEM parentItem,
-                                        platform::ui::TreeCtrl* tree, StoreTreeRecordList* records,
+                                        platform::ui::TreeItems* tree, StoreTreeRecordList* records,
                                         int level) {
     DispatchRef folders;
     try {

@@ -11,7 +11,7 @@
 
 #include "common/rules/RuleRecord.h"
 #include "platform/com/Dispatch.h"
-#include "platform/ui/TreeCtrl.h"
+#include "platform/ui/TreeItems.h"
 #include "platform/win/WinTypes.h"
 
 // The node records of a store and folder tree, one per tree item in insertion order.
@@ -48,13 +48,13 @@ public:
     // each item's data being its own handle, and appends one record per item to `records`
     // when given. Logs on first when needed. False when the session could not be logged on or
     // the stores could not be counted; stores and folders that cannot be read are left out.
-    bool FillStoreTree(platform::ui::TreeCtrl& tree, StoreTreeRecordList* records);
+    bool FillStoreTree(platform::ui::TreeItems& tree, StoreTreeRecordList* records);
     // Adds the sub-folders of `folder` below `parentItem` (null: the top level), recursively.
     // `level` is 0 for the children of a store's root folder and 10 deeper down. False only
     // when the folder's sub-folders cannot be had. Raises platform::com::ComError when a
     // listed folder's path or identifiers cannot be read.
     bool AddSubFolders(const platform::com::DispatchRef& folder, platform::ui::HTREEITEM parentItem,
-                       platform::ui::TreeCtrl* tree, StoreTreeRecordList* records, int level);
+                       platform::ui::TreeItems* tree, StoreTreeRecordList* records, int level);
 
     // The folder class for a folder's default message class.
     static QString MessageClassToFolderClass(const QString& messageClass);

@@ -4,14 +4,9 @@
 
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TreeItems.h"
 
 namespace platform::ui {
-
-// Opaque item handles; null is "no item".
-using HTREEITEM = QTreeWidgetItem*;
-inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(-0x10000);
-inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(-0x0FFFF);
-inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(-0x0FFFE);
 
 constexpr unsigned TVE_COLLAPSE = 0x1;
 constexpr unsigned TVE_EXPAND = 0x2;
@@ -32,7 +27,7 @@ constexpr int VK_SPACE = 0x20;
 // The common tree control: items with a text, a data value, a normal and a selected image
 // from an image list, and with check boxes a state image (0 no box, 1 unchecked, 2 checked).
 // "Selected" means Qt's selection, not its current item, which Qt moves by itself on focus.
-class TreeCtrl : public QTreeWidget {
+class TreeCtrl : public QTreeWidget, public TreeItems {
     Q_OBJECT
 public:
     explicit TreeCtrl(QWidget* parent = nullptr);
@@ -42,12 +37,12 @@ public:
     bool HasCheckBoxes() const { return m_checkBoxes; }
 
     HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
-                         HTREEITEM after = TVI_LAST);
+                         HTREEITEM after = TVI_LAST) override;
     HTREEITEM InsertItem(const QString& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     bool DeleteItem(HTREEITEM item);
     bool DeleteAllItems();
 
-    bool SetItemData(HTREEITEM item, quintptr data);
+    bool SetItemData(HTREEITEM item, quintptr data) override;
     quintptr GetItemData(HTREEITEM item) const;
     QString GetItemText(HTREEITEM item) const;
     bool SetItemText(HTREEITEM item, const QString& text);

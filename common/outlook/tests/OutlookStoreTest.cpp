@@ -9,6 +9,7 @@
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/redemption/RdoDispIds.h"
 #include "platform/redemption/Redemption.h"
+#include "platform/ui/TreeCtrl.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;

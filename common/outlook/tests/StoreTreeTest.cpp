@@ -3,6 +3,7 @@
 #include "FakeSession.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/redemption/RdoDispIds.h"
+#include "platform/ui/TreeCtrl.h"
 
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
