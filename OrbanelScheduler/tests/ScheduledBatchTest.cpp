@@ -281,3 +281,20 @@ TEST_F(ScheduledBatch, ProgressRisesPerMessageAndAFailedZipSaveCountsNothing) {
     EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 5), "0");
     EXPECT_EQ(Status(*fx.message(kInbox, 0)), QString()) << "a message whose save failed is not marked";
 }
+
+TEST_F(ScheduledBatch, ARulesChangedNoticeDuringABatchReloadsAtOnceAndTheBatchKeepsItsRules) {
+    folder.add(Rule(QStringLiteral("Save inbox"), kInbox, saved.path()));
+    Start();
+    ASSERT_EQ(platform::win::WaitForSingleObject(dlg.runEvent(), 0), platform::win::WAIT_OBJECT_0);
+    Tick(Monday(10));
+    folder.add(
+        Rule(QStringLiteral("Added meanwhile"), QStringLiteral("Personal Folders\\Other"), saved.path()));
+    platform::win::SendMessageW(dlg.GetSafeHwnd(), WM_APP_RULES_CHANGED, 0, 0);
+    EXPECT_EQ(dlg.scheduledRulesGrid()->GetRowCount(), 2) << "rebuilt while the batch waits";
+    EXPECT_EQ(dlg.scheduleList().entries[0]->hasRun, 0) << "a reload forgets what ran";
+    platform::win::SetEvent(dlg.runEvent());
+    ASSERT_TRUE(Finished());
+    ASSERT_EQ(dlg.runStatusGrid()->GetRowCount(), 1) << "the batch ran the rules it had taken";
+    EXPECT_EQ(Cell(dlg.runStatusGrid(), 0, 1), "Save inbox");
+    EXPECT_TRUE(QFile::exists(saved.filePath(QStringLiteral("a.pdf"))));
+}
