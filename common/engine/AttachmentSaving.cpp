@@ -111,7 +111,10 @@ std::int32_t COutlookMailProcessor::SaveAttachment(COutlookMailProcessData& item
 
     const QString fullPath = folder + QLatin1Char('/') + name;
     if (fullPath.size() > kMaxFullPathLength) return 0;
-    return saveAsFile(attachment, fullPath) ? 1 : 0;
+    const QString confined =
+        ConfinedTargetPath(TargetRootOf(rule->targetPage.targetFolder, fullPath), fullPath);
+    if (confined.isEmpty()) return 0;
+    return saveAsFile(attachment, confined) ? 1 : 0;
 }
 
 std::int32_t COutlookMailProcessor::SaveAttachmentZipped(COutlookMailProcessData& item,

@@ -1,5 +1,6 @@
 #include "common/engine/TargetNames.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "common/control/CounterFormat.h"
@@ -8,10 +9,23 @@
 
 namespace {
 
-bool exists(const QString& path) { return QFileInfo::exists(path); }
+// A symbolic link counts as a file, a dangling one too: a name it holds is never free.
+bool exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 void removeTrailing(QString& text, QChar c) {
     while (text.endsWith(c)) text.chop(1);
+}
+
+void trimFolderEnd(QString& path) {
+    removeTrailing(path, QLatin1Char('/'));
+    TrimTrailingWhiteSpace(path);
+    while (path.endsWith(QLatin1Char('.'))) {
+        removeTrailing(path, QLatin1Char('.'));
+        TrimTrailingWhiteSpace(path);
+    }
 }
 
 // The values of the variables, each cleaned by `clean`, joined with one blank.
@@ -43,6 +57,32 @@ QString CleanToken(const QString& token) {
     return text;
 }
 
+QString TargetRootOf(const QString& targetFolder, const QString& path) {
+    QString folder = targetFolder;
+    trimFolderEnd(folder);
+    const QString root = QDir::cleanPath(QFileInfo(folder.trimmed()).absoluteFilePath());
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (qsizetype at = root.size(); at > 0; at = root.lastIndexOf(QLatin1Char('/'), at - 1)) {
+        const QString level = root.left(at);
+        if (full == level || full.startsWith(level + QLatin1Char('/'))) return level;
+    }
+    return QStringLiteral("/");
+}
+
+QString ConfinedTargetPath(const QString& root, const QString& path) {
+    if (root.isEmpty() || path.isEmpty()) return {};
+    const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (full == base) return full;
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!full.startsWith(prefix)) return {};
+    for (qsizetype at = prefix.size(); at <= full.size(); ++at) {
+        if (at < full.size() && full.at(at) != QLatin1Char('/')) continue;
+        if (QFileInfo(full.left(at)).isSymLink()) return {};
+    }
+    return full;
+}
+
 QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
                           const QString& folderToken) {
     QString path = rule.targetFolder;
@@ -50,12 +90,7 @@ QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& valu
         for (const QString& variable : rule.subFolderVariables)
             path += QLatin1Char('/') + CleanSubFolderLevel(TemplateValue(variable, values, rule.dateFormat));
     }
-    removeTrailing(path, QLatin1Char('/'));
-    TrimTrailingWhiteSpace(path);
-    while (path.endsWith(QLatin1Char('.'))) {
-        removeTrailing(path, QLatin1Char('.'));
-        TrimTrailingWhiteSpace(path);
-    }
+    trimFolderEnd(path);
     if (path.size() > kMaxFolderPathLength) {
         path = LeftUnits(path, kShortenedFolderPathLength);
         removeTrailing(path, QLatin1Char('/'));
@@ -65,7 +100,12 @@ QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& valu
         if (last == QLatin1String(".") || last == QLatin1String("..")) path += kEmptyValueText;
     }
     if (path.size() > kMaxFolderPathLength) return QString();
+    // A level that is a link is refused before anything is made below it, and once more after
+    // the levels were made.
+    const QString root = TargetRootOf(rule.targetFolder, path.trimmed());
+    if (ConfinedTargetPath(root, path.trimmed()).isEmpty()) return QString();
     if (!CDirectoryManager().CreateDirectoryPath(path)) return QString();
+    if (ConfinedTargetPath(root, path.trimmed()).isEmpty()) return QString();
     return path.trimmed();
 }
 

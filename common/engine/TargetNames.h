@@ -29,11 +29,24 @@ struct NameTemplate {
     QString dateFormat;
 };
 
+// The one door of every path the engine writes under a rule's target folder: `path` cleaned,
+// when it lies inside `root` (compared with root + "/", so "/out-x" is not inside "/out") and no
+// level below the root, the path's own place included, is a symbolic link, dangling or not. A
+// link planted there would redirect the write; the root itself and what lies above it are the
+// user's. Empty when that does not hold.
+QString ConfinedTargetPath(const QString& root, const QString& path);
+
+// The root under which `path` was made from a rule's target folder: the folder itself (its end
+// as BuildTargetFolder trims it), or, when a long path was cut inside it, the deepest of its
+// levels that the path keeps whole.
+QString TargetRootOf(const QString& targetFolder, const QString& path);
+
 // A rule's token made fit to stand inside a name.
 QString CleanToken(const QString& token);
 
 // The target folder path, its directories made; empty when no usable folder could be made
-// (too long even with the folder token, or a path without "/").
+// (too long even with the folder token, a path without "/", or one that ConfinedTargetPath
+// refuses).
 QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
                           const QString& folderToken);
 

@@ -48,12 +48,12 @@ void syncFolder(const QString& dir) {
     ::close(fd);
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir) {
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir, int mode) {
     const QString targetDir = QFileInfo(path).absolutePath();
     const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
     const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
     const QByteArray tmpName = QFile::encodeName(tmp);
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int err = errno;

@@ -7,8 +7,10 @@
 namespace platform::mailstore::fs {
 
 // Writes bytes to a fresh file in tmpDir (default: the target's folder), syncs it, renames it
-// over path and syncs the folders. Raises MailError Io; the old file is then untouched.
-void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir = {});
+// over path and syncs the folders. Raises MailError Io; the old file is then untouched. The
+// file gets `mode` less the process's umask.
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir = {},
+                     int mode = 0600);
 // Renames and syncs both folders; raises MailError Io (NotFound when from is missing).
 void renameFile(const QString& from, const QString& to);
 // Creates path with bytes only when it does not exist yet; false when it already did.

@@ -245,8 +245,9 @@ public:
     // By tag: file names, display name, content id, path names, mime tag, and any tag put before.
     std::optional<QString> property(std::uint32_t tag) const;
     void setProperty(std::uint32_t tag, const QString& value);
-    // Writes the contents to path (replacing a file there) through a temporary file; raises Io
-    // on any failure and then leaves no partial file, Invalid once removed.
+    // Writes the contents to path (replacing a file there) through a temporary file renamed
+    // over it; raises Io on any failure and then leaves no partial file, also when a symbolic
+    // link stands at path (it is never written through); Invalid once removed.
     void saveAsFile(const QString& path) const;
     bool isRemoved() const;
 

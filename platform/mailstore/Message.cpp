@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -885,18 +884,16 @@ void Attachment::setProperty(std::uint32_t tag, const QString& value) {
 void Attachment::saveAsFile(const QString& path) const {
     if (isRemoved())
         throw MailError(Code::Invalid, QStringLiteral("The attachment was removed from its message"));
+    // The new file replaces the name by a rename: a link planted at that name is never
+    // written through, and is refused outright.
+    if (QFileInfo(path).isSymLink())
+        throw MailError(Code::Io, QStringLiteral("Cannot write %1: it is a symbolic link").arg(path));
     const QByteArray bytes = contents();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw MailError(Code::Io, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, why));
+    try {
+        fs::writeAtomically(path, bytes, {}, 0666);  // a saved file is the user's, as any they save
+    } catch (const MailError& e) {
+        throw MailError(Code::Io, e.message());
     }
-    if (!file.commit())
-        throw MailError(Code::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace platform::mailstore

@@ -366,7 +366,7 @@ ZipArchive::~ZipArchive() = default;
 std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    impl->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (impl->fd < 0) throw ZipError("cannot open the archive " + path.toStdString());
     struct stat st {};
     if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -644,7 +644,8 @@ bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blo
     }
 
     const QString parent = QFileInfo(dest).absolutePath();
-    if (!QDir().mkpath(parent) || !staysInside(parent)) return false;
+    if (!QDir().mkpath(parent) || !staysInside(parent) || confinedPath(targetFolder, r.info.name).isEmpty())
+        return false;
     QSaveFile out(dest);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) return false;
@@ -725,7 +726,13 @@ QString confinedPath(const QString& root, const QString& relative) {
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString full = QDir::cleanPath(base + QLatin1Char('/') + rel);
     const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return full.startsWith(prefix) && full.size() > prefix.size() ? full : QString();
+    if (!full.startsWith(prefix) || full.size() <= prefix.size()) return {};
+    // A link below the root, at any level or at the file's own place, would redirect the write.
+    for (qsizetype at = prefix.size(); at <= full.size(); ++at) {
+        if (at < full.size() && full.at(at) != QLatin1Char('/')) continue;
+        if (QFileInfo(full.left(at)).isSymLink()) return {};
+    }
+    return full;
 }
 
 }  // namespace platform::zip

@@ -38,7 +38,8 @@ struct ZipEntryInfo {
 class ZipArchive {
 public:
     // Opens an existing archive for reading and writing. Raises ZipError when the file cannot be
-    // opened so, or holds no readable zip directory (also a zip64 or multi-disk one).
+    // opened so, is a symbolic link, or holds no readable zip directory (also a zip64 or
+    // multi-disk one).
     static std::unique_ptr<ZipArchive> open(const QString& path);
     // Creates a new, empty archive. Raises ZipError when a file of that name exists (it is never
     // replaced) or the file cannot be created.
@@ -69,9 +70,9 @@ public:
 
     // Writes entry `index` to targetFolder + "/" + its stored name, creating missing folders and
     // replacing a file of that name only once the data is complete and checked. False when the
-    // name would leave the target folder, the entry is encrypted and the password is missing or
-    // wrong, its method is neither stored nor deflate, the data or its CRC is damaged, or a write
-    // fails.
+    // name would leave the target folder or pass through a link (see confinedPath), the entry is encrypted
+    // and the password is missing or wrong, its method is neither stored nor deflate, the data or its CRC is
+    // damaged, or a write fails.
     bool extractEntry(int index, const QString& targetFolder, qint64 blockSize = 65536);
 
     // Completes an open add (writes the new central directory and cuts the file after it) and
@@ -86,8 +87,9 @@ private:
 
 // True for a relative entry name without a drive and without a ".." part.
 bool isSafeEntryName(const QString& name);
-// root + "/" + relative, cleaned; empty when relative is not a safe entry name or the result
-// would not lie inside root.
+// root + "/" + relative, cleaned; empty when relative is not a safe entry name, the result
+// would not lie inside root, or a symbolic link (dangling or not) stands at any level below
+// root, the result's own place included. Every path the archiver writes goes through it.
 QString confinedPath(const QString& root, const QString& relative);
 
 }  // namespace platform::zip

@@ -1,8 +1,10 @@
 // Mail that no one on the project wrote, and mail built to mislead, through whole rules: each
 // message file of tests/data is named for what it once broke.
 #include <QFileInfo>
+#include <optional>
 
 #include "common/engine/AttachmentInfoText.h"
+#include "common/engine/tests/ArchiverProgram.h"
 #include "common/engine/tests/RuleRunFixture.h"
 
 namespace {
@@ -153,5 +155,82 @@ TEST(KeptAttachments, LeaveNoCopyBehindUnlessTheRuleOnlySaves) {
         EXPECT_EQ(Listing(r.target.path()), expected) << "a later run finds the folder as before";
     }
 }
+
+enum class Plant { DanglingLink, LinkToAFileOutside, LinkedSubFolder };
+
+struct PlantCase {
+    const char* name;
+    Plant plant;
+    bool zipped;
+};
+std::ostream& operator<<(std::ostream& out, const PlantCase& c) { return out << c.name; }
+
+class PlantedLink : public ::testing::TestWithParam<PlantCase> {};
+
+// A link planted in the target folder under the name the save would take, or as a sub-folder
+// level, never redirects the write: the name counts as taken, or the save is refused.
+TEST_P(PlantedLink, NeverRedirectsASaveAndLosesNoAttachment) {
+    const PlantCase& c = GetParam();
+    std::optional<ArchiverProgram> archiver;
+    if (c.zipped) {
+        archiver.emplace();
+        ASSERT_TRUE(archiver->running());
+    }
+    RuleRun r({Mail("one", {File("a.pdf", "attachment data")})});
+    r.rule.actionPage.deleteAttachments = 1;
+    r.rule.actionPage.leaveShortcut = 1;
+    r.rule.archivePage.compress = c.zipped ? 1 : 0;
+    r.rule.archivePage.minSizeKb = 0;
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    QString planted;
+    switch (c.plant) {
+        case Plant::DanglingLink:
+        case Plant::LinkToAFileOutside:
+            if (c.plant == Plant::LinkToAFileOutside) {
+                QFile file(victim);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("victim data");
+            }
+            planted = r.saved(c.zipped ? QStringLiteral("a.zip") : QStringLiteral("a.pdf"));
+            ASSERT_TRUE(QFile::link(victim, planted));
+            break;
+        case Plant::LinkedSubFolder:
+            r.rule.targetPage.createSubFolders = 1;
+            r.rule.targetPage.subFolderVariables = {QStringLiteral("Message Subject")};
+            planted = r.saved(QStringLiteral("one"));
+            ASSERT_TRUE(QFile::link(outside.path(), planted));
+            break;
+    }
+    const QStringList outsideBefore = Listing(outside.path());
+    r.run();
+
+    EXPECT_EQ(Listing(outside.path()), outsideBefore) << "nothing written through the link";
+    if (c.plant == Plant::LinkToAFileOutside) {
+        EXPECT_EQ(FileBytes(victim), QByteArray("victim data"));
+    }
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    auto m = r.message(0);
+    ASSERT_EQ(m->attachmentCount(), 1);
+    if (!m->attachment(0)->isLink()) {
+        EXPECT_EQ(m->attachment(0)->contents(), QByteArray("attachment data")) << "kept in its message";
+        EXPECT_TRUE(Status(*m).isEmpty());
+        return;
+    }
+    const QFileInfo saved(m->attachment(0)->linkPath());
+    EXPECT_TRUE(saved.isFile() && !saved.isSymLink()) << saved.filePath().toStdString();
+    EXPECT_EQ(saved.absolutePath(), QFileInfo(r.target.path()).absoluteFilePath());
+    EXPECT_NE(c.plant, Plant::LinkedSubFolder) << "a linked sub-folder is refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavesAndZipCopies, PlantedLink,
+    ::testing::Values(PlantCase{"DanglingLinkPlainSave", Plant::DanglingLink, false},
+                      PlantCase{"LinkToAFileOutsidePlainSave", Plant::LinkToAFileOutside, false},
+                      PlantCase{"LinkedSubFolderPlainSave", Plant::LinkedSubFolder, false},
+                      PlantCase{"DanglingLinkZipCopy", Plant::DanglingLink, true},
+                      PlantCase{"LinkToAFileOutsideZipCopy", Plant::LinkToAFileOutside, true},
+                      PlantCase{"LinkedSubFolderZipCopy", Plant::LinkedSubFolder, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

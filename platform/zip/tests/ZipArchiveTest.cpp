@@ -250,6 +250,50 @@ TEST(ZipNames, HostileNamesAreRefusedAndSafeOnesConfined) {
               QStringLiteral("/out/x/a/b.txt"));
 }
 
+// A link planted in the target folder never redirects what the archive writes: extraction and
+// the opening of an archive for an add refuse it, and the place it points at stays as it was.
+TEST_F(ZipArchiveTest, PlantedLinksAreNeverWrittenThrough) {
+    enum Plant { DanglingLink, LinkToAFileOutside, LinkedSubFolder };
+    struct Row {
+        const char* name;
+        Plant plant;
+        const char* entry;
+    };
+    const Row rows[] = {{"dangling", DanglingLink, "a.txt"},
+                        {"fileOutside", LinkToAFileOutside, "a.txt"},
+                        {"subFolder", LinkedSubFolder, "sub/a.txt"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir outside, out;
+        const QString archive = path(QString::fromLatin1(row.name) + QStringLiteral(".zip"));
+        addOne(archive, source(QStringLiteral("a"), "entry data"), QString::fromLatin1(row.entry));
+        const QString victim = outside.filePath(QStringLiteral("victim"));
+        if (row.plant == LinkToAFileOutside) writeFile(victim, "victim data");
+        const QString linkName =
+            row.plant == LinkedSubFolder ? QStringLiteral("sub") : QStringLiteral("a.txt");
+        ASSERT_TRUE(
+            QFile::link(row.plant == LinkedSubFolder ? outside.path() : victim, out.filePath(linkName)));
+
+        auto z = ZipArchive::open(archive);
+        EXPECT_FALSE(z->extractEntry(0, out.path()));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files),
+                  row.plant == LinkToAFileOutside ? QStringList{QStringLiteral("victim")} : QStringList{});
+        if (row.plant == LinkToAFileOutside) {
+            EXPECT_EQ(readFile(victim), QByteArray("victim data"));
+        }
+        EXPECT_TRUE(QFileInfo(out.filePath(linkName)).isSymLink());
+        EXPECT_TRUE(platform::zip::confinedPath(out.path(), QString::fromLatin1(row.entry)).isEmpty());
+    }
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim.zip"));
+    addOne(victim, source(QStringLiteral("b"), "b"), QStringLiteral("b.txt"));
+    const QByteArray before = readFile(victim);
+    ASSERT_TRUE(QFile::link(victim, path(QStringLiteral("collect.zip"))));
+    EXPECT_THROW(ZipArchive::open(path(QStringLiteral("collect.zip"))), ZipError);
+    EXPECT_THROW(ZipArchive::create(path(QStringLiteral("collect.zip"))), ZipError);
+    EXPECT_EQ(readFile(victim), before);
+}
+
 TEST_F(ZipArchiveTest, AddRefusesHostileEntryNames) {
     const QString archive = path(QStringLiteral("h.zip"));
     auto z = ZipArchive::create(archive);
