@@ -35,8 +35,6 @@ public:
     platform::ui::CBCGPGridCtrl* detailsGrid() const { return m_details; }
     // The worker has posted its end and the end was shown.
     bool workEnded() const { return m_workEnded; }
-    // The stop confirmation while it is shown, else null.
-    CConformationDlg* confirmation() const { return m_confirmation; }
 
     void OnBnClickedCancel();
     void OnBnClickedExport();
