@@ -64,7 +64,8 @@ private:
             m_outcome = compact();
         }
         m_compacting = false;
-        if (m_closePending) DestroyWindow(m_dialog);
+        // The close waits for the loop that runs the window, not for this click's handler.
+        if (m_closePending) PostMessageW(m_dialog, WM_CLOSE, 0, 0);
     }
 
     HRESULT compact() {
