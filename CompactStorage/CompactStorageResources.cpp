@@ -1,10 +1,8 @@
 #include "CompactStorage/CompactStorageResources.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
-#include "common/control/ControlProtocol.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Resources.h"
@@ -39,25 +37,6 @@ QPixmap StoreIcon(int size, bool arrows) {
     return pm;
 }
 
-// The question of the stop confirmation.
-QPixmap QuestionIcon(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    p.setPen(QPen(QColor(20, 70, 160), 1.2));
-    p.setBrush(QColor(60, 120, 220));
-    p.drawEllipse(QRectF(2, 2, 28, 28));
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("?"));
-    return pm;
-}
-
 }  // namespace
 
 void RegisterCompactStorageTemplates() {
@@ -89,18 +68,6 @@ void RegisterCompactStorageTemplates() {
         };
         registerTemplate(progress);
 
-        DialogTemplate confirmation;
-        confirmation.id = IDD_CONFORMATION_DIALOG;
-        confirmation.caption = PRODUCT_TITLE;
-        confirmation.dlu = QSize(187, 58);
-        confirmation.controls = {
-            {IDC_CONFIRMATION_ICON, ControlKind::Static, {}, QRect(6, 9, 21, 20), 0},
-            {IDC_CONFIRMATION_TEXT, ControlKind::Static,
-             QStringLiteral("Are you sure you want to stop the process?"), QRect(38, 10, 145, 22), 0},
-            {IDOK, ControlKind::DefPushButton, QStringLiteral("Yes"), QRect(48, 37, 42, 14), Group},
-            {IDCANCEL, ControlKind::PushButton, QStringLiteral("No"), QRect(97, 37, 42, 14), 0},
-        };
-        registerTemplate(confirmation);
         return true;
     }();
     (void)done;
@@ -110,5 +77,4 @@ void RegisterCompactStorageResources() {
     RegisterCompactStorageTemplates();
     Resources::registerIcon(IDR_MAINFRAME, [](int size) { return StoreIcon(size, false); });
     Resources::registerIcon(IDI_COMPACT_NOW, [](int size) { return StoreIcon(size, true); });
-    Resources::registerIcon(IDI_CONFIRMATION, QuestionIcon);
 }

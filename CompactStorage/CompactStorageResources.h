@@ -4,6 +4,7 @@
 // Dialogs.
 constexpr int IDD_COMPACTSTORAGE_DIALOG = 102;
 constexpr int IDD_PROGRESS_DIALOG = 129;
+// The stop confirmation's copy of this program (common/windows/ConformationDlg.h).
 constexpr int IDD_CONFORMATION_DIALOG = 131;
 
 // Icons.
@@ -17,10 +18,8 @@ constexpr int IDC_ALL_STORAGES = 1001;
 constexpr int IDC_SELECTED_STORAGES = 1002;
 constexpr int IDC_STATUS_LIST = 1003;
 constexpr int IDC_PROGRESS = 1004;
-constexpr int IDC_CONFIRMATION_ICON = 1005;
-constexpr int IDC_CONFIRMATION_TEXT = 1006;
 
-// The three templates; registering again does nothing.
+// The store dialog's and the progress window's templates; registering again does nothing.
 void RegisterCompactStorageTemplates();
 // Templates and icons, before any window exists.
 void RegisterCompactStorageResources();

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "CompactStorage/CompactStorageResources.h"
-#include "CompactStorage/ConformationDlg.h"
 #include "common/control/ControlProtocol.h"
+#include "common/windows/ConformationDlg.h"
 #include "common/windows/GenericListCtrl.h"
 #include "platform/mapi/Mapi.h"
 #include "platform/ui/Controls.h"
@@ -109,7 +109,7 @@ void CSCProgressDlg::OnCancel() {
         EndDialog(IDCANCEL);
         return;
     }
-    CConformationDlg confirmation;
+    CConformationDlg confirmation(nullptr, IDD_CONFORMATION_DIALOG, IDI_CONFIRMATION);
     m_pConfirmation = &confirmation;
     const int answer = confirmation.DoModal();
     m_pConfirmation = nullptr;

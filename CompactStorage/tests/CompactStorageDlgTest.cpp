@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <atomic>
@@ -313,12 +314,14 @@ TEST_F(CompactStorage, StopConfirmedDuringTheFirstStoreCancelsItAndTheRest) {
          },
          [&](Dialog& d) {
              EXPECT_EQ(d.windowTitle(), QStringLiteral("Tavrin for Attachment Management"));
-             EXPECT_EQ(d.GetDlgItemText(IDC_CONFIRMATION_TEXT),
-                       QStringLiteral("Are you sure you want to stop the process?"));
+             QStringList texts;
+             for (auto* label : d.findChildren<QLabel*>()) texts.append(label->text());
+             EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure you want to stop the process?")));
              render(d, QStringLiteral("compact-confirmation.png"));
              click(d, IDOK);  // Yes
          }});
-    EXPECT_EQ(templates, (std::vector<int>{CCompactStorageDlg::IDD, CSCProgressDlg::IDD, 131}));
+    EXPECT_EQ(templates,
+              (std::vector<int>{CCompactStorageDlg::IDD, CSCProgressDlg::IDD, IDD_CONFORMATION_DIALOG}));
     for (const QString& store : kStores) EXPECT_EQ(messagesIn(store), 3) << store.toStdString();
 }
 
