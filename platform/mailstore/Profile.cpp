@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 #include "platform/mailstore/Fs_p.h"
 #include "platform/win/Folders.h"
@@ -36,8 +37,17 @@ std::optional<Profile> Profile::load(const QString& path, QString* error) {
     profile.name = ini.value(QStringLiteral("Profile/Name")).toString();
     profile.addressBookPath = ini.value(QStringLiteral("Profile/AddressBook")).toString();
     const int count = ini.beginReadArray(QStringLiteral("Stores"));
-    for (int i = 0; i < count; ++i) {
-        ini.setArrayIndex(i);
+    // Only the entries the file holds are read: a stated size far beyond them would keep the
+    // logon reading empty entries for ever.
+    QList<int> present;
+    for (const QString& group : ini.childGroups()) {
+        bool number = false;
+        const int n = group.toInt(&number);
+        if (number && n >= 1 && n <= count) present.append(n);
+    }
+    std::sort(present.begin(), present.end());
+    for (int n : present) {
+        ini.setArrayIndex(n - 1);
         ProfileStore store;
         store.displayName = ini.value(QStringLiteral("DisplayName")).toString();
         store.rootPath = ini.value(QStringLiteral("Path")).toString();

@@ -447,8 +447,9 @@ private:
                 listeners.assign(m_listeners.begin(), m_listeners.end());
                 forgotten.swap(m_forgotten);
             }
-            for (const auto& [hwnd, listener] : forgotten) {
-                ::close(listener.fd);
+            for (const auto& entry : forgotten) {
+                const HWND hwnd = entry.first;
+                ::close(entry.second.fd);
                 std::erase_if(connections, [hwnd](const std::shared_ptr<Connection>& c) {
                     if (c->hwnd != hwnd) return false;
                     c->close();

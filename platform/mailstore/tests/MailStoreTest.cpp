@@ -171,6 +171,18 @@ TEST(Profile, LoadsStoresAndAddressBook) {
     EXPECT_FALSE(Profile::load(fx.root() + QStringLiteral("/missing.ini"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(Profile, AStoreCountBeyondTheEntriesReadsTheEntriesTheFileHolds) {
+    // The file states two thousand million stores and holds two: loading once never ended.
+    const auto profile =
+        Profile::load(QStringLiteral(TAVRIN_MAILSTORE_TEST_DATA "/profile-huge-store-count.ini"));
+    ASSERT_TRUE(profile);
+    ASSERT_EQ(profile->stores.size(), 2);
+    EXPECT_EQ(profile->stores[0].displayName, QStringLiteral("Personal Folders"));
+    EXPECT_TRUE(profile->stores[0].isDefault);
+    EXPECT_EQ(profile->stores[1].displayName, QStringLiteral("Archive"));
+    EXPECT_EQ(profile->stores[1].rootPath, QStringLiteral("stores/archive"));
+}
 }  // namespace
 
 namespace {
