@@ -66,9 +66,15 @@ Node fromJson(const QJsonObject& o, int depth) {
                               DWORD(vo.value(QLatin1String("type")).toInteger()),
                               QByteArray::fromBase64(vo.value(QLatin1String("data")).toString().toLatin1())});
     }
-    if (depth < 512)
-        for (const QJsonValue& k : o.value(QLatin1String("keys")).toArray())
-            n.keys.append(fromJson(k.toObject(), depth + 1));
+    if (depth < 512) {
+        for (const QJsonValue& k : o.value(QLatin1String("keys")).toArray()) {
+            Node key = fromJson(k.toObject(), depth + 1);
+            // A key no path can name is dropped: listed under an empty name it would open its
+            // own parent again, and a walk of the tree would never end.
+            if (key.name.isEmpty() || key.name.contains(QLatin1Char('\\'))) continue;
+            n.keys.append(std::move(key));
+        }
+    }
     return n;
 }
 

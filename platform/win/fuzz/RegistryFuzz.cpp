@@ -12,8 +12,9 @@ using namespace platform::win;
 
 namespace {
 
-void walk(const HKEY& key, int depth) {
-    if (depth > 64) return;
+// Every key once, up to a bound on the keys visited, so a wide tree stays quick to walk.
+void walk(const HKEY& key, int& budget) {
+    if (--budget < 0) return;
     for (const char* name : {"", "Path", "Version"}) {
         DWORD type = 0;
         DWORD size = 0;
@@ -28,7 +29,7 @@ void walk(const HKEY& key, int depth) {
     QString name;
     for (DWORD i = 0; i < 64 && RegEnumKeyExW(key, i, &name) == ERROR_SUCCESS; ++i) {
         HKEY child;
-        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) walk(child, depth + 1);
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) walk(child, budget);
     }
 }
 
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!hive.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
         hive.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    walk(HKEY_CURRENT_USER, 0);
+    int budget = 2000;
+    walk(HKEY_CURRENT_USER, budget);
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, QStringLiteral("Software\\Tavrin\\Fuzz"), &key) != ERROR_SUCCESS)
         return 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 
+#include "platform/win/Folders.h"
 #include "platform/win/Registry.h"
 
 using namespace platform::win;
@@ -17,7 +19,37 @@ QString queryText(const HKEY& key, const QString& name) {
     return QString::fromUtf16(buffer);
 }
 
+// Every key below `key`, depth first, as "parent\child" paths.
+QStringList keyTree(const HKEY& key, const QString& prefix = {}) {
+    QStringList paths;
+    QString name;
+    for (DWORD i = 0; RegEnumKeyExW(key, i, &name) == LONG(ERROR_SUCCESS); ++i) {
+        paths.append(prefix + name);
+        HKEY child;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == LONG(ERROR_SUCCESS))
+            paths += keyTree(child, prefix + name + QLatin1Char('\\'));
+    }
+    return paths;
+}
+
 }  // namespace
+
+TEST(Registry, AHiveFileWithKeysNoPathCanNameListsOnlyTheOthers) {
+    // A key stored without a name opened its own parent again, so walking the tree never ended.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_WIN_TEST_DATA "/registry-unnamed-key.json"),
+                            ConfigFolder() + QStringLiteral("/registry-HKCU.json")));
+    HKEY tavrin;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, QStringLiteral("Software\\Tavrin"), 0, KEY_READ, &tavrin),
+              LONG(ERROR_SUCCESS));
+    EXPECT_EQ(keyTree(tavrin), QStringList{QStringLiteral("Settings")});
+    HKEY settings;
+    ASSERT_EQ(RegOpenKeyExW(tavrin, QStringLiteral("Settings"), 0, KEY_READ, &settings), LONG(ERROR_SUCCESS));
+    DWORD version = 0;
+    DWORD size = sizeof version;
+    EXPECT_EQ(RegQueryValueExW(settings, QStringLiteral("Version"), nullptr, &version, &size),
+              LONG(ERROR_SUCCESS));
+    EXPECT_EQ(version, 3u);
+}
 
 TEST(Registry, TextAndNumberValuesRoundTrip) {
     HKEY key;
