@@ -1,5 +1,6 @@
 #include "common/engine/AttachmentInfoText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -192,6 +193,19 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
     const platform::com::DispatchRef attachment =
         added.type() == platform::com::VarType::Dispatch ? added.toDispatch() : platform::com::DispatchRef();
     if (attachment.isNull()) return 0;
+    if (!RecordAttachmentInfo(attachment)) {
+        // An unmarked description would never be honoured, so the attachment it replaces stays;
+        // the description goes again (adds append, so it is the last one).
+        try {
+            std::int32_t count = 0;
+            attachments.getProperty(platform::redemption::DISPID_ATTACHMENTS_COUNT, count);
+            attachments.call(platform::redemption::DISPID_ATTACHMENTS_REMOVE, InvokeKind::Method,
+                             {Variant::fromI4(count)});
+        } catch (const ComError&) {
+            // Left in, it is an extra attachment the suite never reads; nothing is lost.
+        }
+        return 0;
+    }
     try {
         attachment.call(platform::redemption::DISPID_ATTACHMENT_SAVE, InvokeKind::Method);
     } catch (const ComError&) {
@@ -200,11 +214,102 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
     return 1;
 }
 
-bool RestoreLookupSavedFile(const QString& description, QStringList& files, QStringList& names,
-                            QStringList& contentIds, QStringList& extracted) {
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+bool IsRecordedAttachmentInfo(const platform::com::DispatchRef& attachment) {
+    using platform::com::ComError;
+    using platform::com::InvokeKind;
+    using platform::com::Variant;
+    Variant mark;
+    try {
+        attachment.invoke(platform::redemption::DISPID_ATTACHMENT_FIELDS, InvokeKind::PropertyGet,
+                          {Variant::fromI4(std::int32_t(platform::redemption::PR_TAVRIN_ATTACHMENT_INFO_W))},
+                          mark);
+    } catch (const ComError&) {
+        return false;  // a mark that cannot be read is no mark
+    }
+    return mark.isString() && mark.rawString() == kAttachmentInfoFileName;
+}
+
+bool RecordAttachmentInfo(const platform::com::DispatchRef& attachment) {
+    using platform::com::ComError;
+    using platform::com::Variant;
+    if (attachment.isNull()) return false;
+    try {
+        attachment.putProperty(
+            platform::redemption::DISPID_ATTACHMENT_FIELDS,
+            {Variant::fromI4(std::int32_t(platform::redemption::PR_TAVRIN_ATTACHMENT_INFO_W)),
+             Variant::fromString(kAttachmentInfoFileName)});
+    } catch (const ComError&) {
+        return false;
+    }
+    return true;
+}
+
+bool ReadAttachmentInfoText(const platform::com::DispatchRef& attachment, QString& text) {
+    using platform::com::ComError;
+    using platform::com::InvokeKind;
+    using platform::com::Variant;
+    using platform::com::VarType;
+    text.clear();
+    Variant contents;
+    try {
+        attachment.invoke(platform::redemption::DISPID_ATTACHMENT_CONTENTS, InvokeKind::PropertyGet, {},
+                          contents);
+    } catch (const ComError&) {
+        return false;
+    }
+    if (contents.type() != VarType::ByteArray) return false;
+    const QByteArray bytes = contents.toBytes();
+    const qsizetype chars = bytes.size() / 2;
+    text.reserve(chars);
+    for (qsizetype i = 0; i < chars; ++i) {
+        const char16_t c =
+            char16_t(std::uint8_t(bytes[2 * i])) | char16_t(std::uint8_t(bytes[2 * i + 1]) << 8);
+        if (c == 0) break;
+        text.append(QChar(c));
+    }
+    return true;
+}
+
+QString ExtractToPrivateFolder(const QString& archive, const QString& entryName) {
+    if (!IsPlainFileName(entryName)) return {};
+    const platform::win::HWND archiver = FindZipArchiverWindow();
+    if (archiver == 0) return {};
+    const QString tempFolder = platform::win::GetTempPath();
+    if (tempFolder.isEmpty()) return {};
+    QTemporaryDir folder(tempFolder + QStringLiteral("extract-XXXXXX"));
+    if (!folder.isValid()) return {};
+    ST_ZIP_EXTRACT_REQUEST request;
+    request.szTargetFolder = folder.path() + QLatin1Char('/');
+    request.szZipPath = archive;
+    request.szEntryName = entryName;
+    QByteArray bytes;
+    if (!WriteZipExtractRequest(request, bytes)) return {};  // a value too long for its field
+    if (SendZipArchiverRequest(archiver, ZIP_REQUEST_EXTRACT, bytes) == 0) return {};
+    const QString path = folder.filePath(entryName);
+    if (!QFileInfo(path).isFile()) return {};
+    folder.setAutoRemove(false);
+    return path;
+}
+
+void RemoveExtractedFile(const QString& path) {
+    // Only an emptied folder goes: the extraction made it for this one file.
+    if (QFile::remove(path)) QDir().rmdir(QFileInfo(path).absolutePath());
+}
+
+bool RestoreLookupSavedFile(const platform::com::DispatchRef& attachment, QStringList& files,
+                            QStringList& names, QStringList& contentIds, QStringList& extracted) {
+    if (!IsRecordedAttachmentInfo(attachment)) return false;
+    QString description;
+    ReadAttachmentInfoText(attachment, description);
     COutlookMailProcessData item;
     ParseAttachmentInfoText(description, item);
-    if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || item.newName.isEmpty()) return false;
+    if (item.targetFolder.isEmpty() || item.originalName.isEmpty() || !IsPlainFileName(item.newName))
+        return false;
 
     if (item.zipName.isEmpty()) {
         const QString path = item.targetFolder + QLatin1Char('/') + item.newName;
@@ -215,18 +320,10 @@ bool RestoreLookupSavedFile(const QString& description, QStringList& files, QStr
         return true;
     }
 
-    const platform::win::HWND archiver = FindZipArchiverWindow();
-    if (archiver == 0) return false;
-    const QString tempFolder = platform::win::GetTempPath();
-    if (tempFolder.isEmpty()) return false;
-    ST_ZIP_EXTRACT_REQUEST request;
-    request.szTargetFolder = tempFolder;
-    request.szZipPath = item.targetFolder + QLatin1Char('/') + item.zipName;
-    request.szEntryName = item.newName;
-    QByteArray bytes;
-    if (!WriteZipExtractRequest(request, bytes)) return false;  // a value too long for its field
-    if (SendZipArchiverRequest(archiver, ZIP_REQUEST_EXTRACT, bytes) == 0) return false;
-    const QString path = tempFolder + item.newName;
+    if (!IsPlainFileName(item.zipName)) return false;
+    const QString path =
+        ExtractToPrivateFolder(item.targetFolder + QLatin1Char('/') + item.zipName, item.newName);
+    if (path.isEmpty()) return false;
     files.append(path);
     names.append(item.originalName);
     extracted.append(path);

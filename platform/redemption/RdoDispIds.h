@@ -143,6 +143,10 @@ inline constexpr std::uint32_t PR_ATTACH_LONG_FILENAME_W = 0x3707001F;
 inline constexpr std::uint32_t PR_ATTACH_PATHNAME_W = 0x3708001F;
 inline constexpr std::uint32_t PR_ATTACH_LONG_PATHNAME_W = 0x370D001F;
 inline constexpr std::uint32_t PR_ATTACH_CONTENT_ID_W = 0x3712001F;
+// The suite's own mark on a description text it attached: a text in the range of properties
+// that never travel with a message, so the store keeps it in its records only and mail from
+// outside cannot carry it.
+inline constexpr std::uint32_t PR_TAVRIN_ATTACHMENT_INFO_W = 0x6100001F;
 inline constexpr std::uint32_t PR_SMTP_ADDRESS = 0x39FE001E;
 inline constexpr std::uint32_t PR_SMTP_ADDRESS_W = 0x39FE001F;
 

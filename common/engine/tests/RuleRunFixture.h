@@ -103,6 +103,25 @@ struct RuleRun {
     }
     QString saved(const QString& name) const { return target.filePath(name); }
 
+    // Attachment `index` (from 1) of Inbox message `i`, reached through the session objects as
+    // the restore reaches it; the session is logged on when it is not.
+    DispatchRef attachment(int i, int index) {
+        using platform::com::InvokeKind;
+        using platform::com::Variant;
+        QString error;
+        if (session.session.isNull()) session.Logon(error);
+        Variant m;
+        session.session.invoke(9, InvokeKind::Method,
+                               {Variant::fromString(fx.messageEntryIds(kInbox).value(i)),
+                                Variant::fromString(fx.storeEntryId(kStore)), Variant::fromI4(16)},
+                               m);
+        DispatchRef attachments;
+        m.toDispatch().getProperty(73, attachments);
+        Variant a;
+        attachments.invoke(4, InvokeKind::Method, {Variant::fromI4(index)}, a);
+        return a.toDispatch();
+    }
+
     QTemporaryDir target;
     StoreFixture fx;
     ST_RULE_INFO rule;

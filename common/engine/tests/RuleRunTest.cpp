@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/tests/ArchiverProgram.h"
 #include "common/engine/tests/RuleRunFixture.h"
+#include "platform/redemption/RdoDispIds.h"
+#include "platform/win/Folders.h"
 
 namespace {
 
@@ -141,6 +144,27 @@ TEST(RuleRun, AFailedSaveKeepsEveryAttachmentAndLeavesTheMessageUnmarked) {
     EXPECT_TRUE(Status(*m).isEmpty());
 }
 
+// A description message whose description part the store records as the suite's (or not):
+// the text names `newName` (and `zipName`) in the folder `folder`.
+std::shared_ptr<platform::mailstore::Message> AddDescription(RuleRun& r, const QString& folder,
+                                                             const QString& newName, const QString& zipName,
+                                                             bool recorded) {
+    COutlookMailProcessData item;
+    item.targetFolder = folder;
+    item.originalName = QStringLiteral("report.pdf");
+    item.newName = newName;
+    item.zipName = zipName;
+    item.zipped = zipName.isEmpty() ? 0 : 1;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kAttachmentInfoFileName);
+    EXPECT_EQ(WriteAttachmentInfoFile(path, item), 1);
+    auto m = r.fx.addMessage(kInbox, Mail(QStringLiteral("described"), {}));
+    auto a = m->addAttachmentByValue(path, kAttachmentInfoFileName);
+    if (recorded) a->setProperty(platform::redemption::PR_TAVRIN_ATTACHMENT_INFO_W, kAttachmentInfoFileName);
+    m->save();
+    return m;
+}
+
 TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore) {
     ArchiverProgram archiver;
     ASSERT_TRUE(archiver.running());
@@ -173,31 +197,107 @@ TEST(RuleRun, ZippedWithAPasswordThroughTheArchiverAndFoundAgainByTheRestore) {
             EXPECT_TRUE(m->attachment(0)->displayName().endsWith(QLatin1String("<Zip File Name>")));
             continue;
         }
-        const QByteArray bytes = m->attachment(0)->contents();
-        const QString text =
-            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         QStringList files, names, ids, extracted;
-        ASSERT_TRUE(RestoreLookupSavedFile(text, files, names, ids, extracted));
+        ASSERT_TRUE(RestoreLookupSavedFile(r.attachment(0, 1), files, names, ids, extracted));
         ASSERT_EQ(extracted.size(), 1);
-        QFile back(extracted[0]);
-        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-        EXPECT_EQ(back.readAll(), QByteArray("PDF bytes"));
+        EXPECT_EQ(FileBytes(extracted[0]), QByteArray("PDF bytes"));
         EXPECT_EQ(names, QStringList{QStringLiteral("report.pdf")});
-        back.remove();
+        const QString folder = QFileInfo(extracted[0]).absolutePath();
+        EXPECT_NE(folder + QLatin1Char('/'), platform::win::GetTempPath()) << "a folder of its own";
+        RemoveExtractedFile(extracted[0]);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(QFileInfo::exists(platform::win::GetTempPath()));
+
+        // The same archive reached by a name that leaves the recorded folder is refused.
+        const QString inner = r.saved(QStringLiteral("inner"));
+        QDir().mkpath(inner);
+        const QString entry = QStringLiteral("report.pdf");
+        const QString zip = QFileInfo(archive).fileName();
+        for (const auto& [newName, zipName] :
+             {std::pair{entry, QStringLiteral("../") + zip}, std::pair{entry, QStringLiteral("..")}}) {
+            SCOPED_TRACE((newName + QLatin1Char(' ') + zipName).toStdString());
+            AddDescription(r, inner, newName, zipName, true);
+            const int last = r.fx.messageEntryIds(kInbox).size() - 1;
+            QStringList f2, n2, i2, e2;
+            EXPECT_FALSE(RestoreLookupSavedFile(r.attachment(last, 1), f2, n2, i2, e2));
+            EXPECT_TRUE(f2.isEmpty());
+        }
     }
 }
 
-TEST(RuleRun, TheRestoreFindsNothingWhileTheArchiverIsNotRunning) {
+TEST(RecordedDescription, OnlyTheSuitesOwnDescriptionNamingAPlainFileIsHonoured) {
+    struct Case {
+        const char* name;
+        const char* newName;
+        const char* zipName;
+        bool recorded;
+        bool found;
+    } cases[] = {
+        {"recorded plain file", "a.pdf", "", true, true},
+        {"from outside", "a.pdf", "", false, false},
+        {"saved name climbs out", "../outside.pdf", "", true, false},
+        {"saved name in a sub-folder", "sub/a.pdf", "", true, false},
+        {"saved name is the folder", ".", "", true, false},
+        {"saved name is its parent", "..", "", true, false},
+        {"missing file", "gone.pdf", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleRun r({});
+        QDir(r.target.path()).mkdir(QStringLiteral("sub"));
+        for (const char* f : {"a.pdf", "sub/a.pdf", "a.zip"}) {
+            QFile file(r.saved(QString::fromLatin1(f)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QTemporaryDir outside;
+        QFile(outside.filePath(QStringLiteral("outside.pdf"))).open(QIODevice::WriteOnly);
+        const QString folder = c.newName == QByteArray("../outside.pdf")
+                                   ? outside.filePath(QStringLiteral("in"))
+                                   : r.target.path();
+        QDir().mkpath(folder);
+        AddDescription(r, folder, QString::fromLatin1(c.newName), QString::fromLatin1(c.zipName), c.recorded);
+        QStringList files, names, ids, extracted;
+        EXPECT_EQ(RestoreLookupSavedFile(r.attachment(0, 1), files, names, ids, extracted), c.found);
+        EXPECT_EQ(files.size(), c.found ? 1 : 0);
+        EXPECT_EQ(names.size(), files.size());
+        EXPECT_TRUE(extracted.isEmpty());
+    }
+}
+
+TEST(RecordedDescription, TheMarkFollowsARewrittenDescriptionAndNeverTravelsWithTheMail) {
+    RuleRun r({Mail("one", {File("a.pdf", "A")})});
+    r.rule.actionPage.deleteAttachments = 1;
+    r.rule.actionPage.leaveTextDescription = 1;
+    r.run();
+    ASSERT_TRUE(IsRecordedAttachmentInfo(r.attachment(0, 1)));
+    auto m = r.message(0);
+    ASSERT_EQ(m->attachmentCount(), 1);
     COutlookMailProcessData item;
-    item.targetFolder = QStringLiteral("/nowhere");
+    item.targetFolder = r.target.path();
     item.originalName = QStringLiteral("a.pdf");
     item.newName = QStringLiteral("a.pdf");
-    item.zipName = QStringLiteral("a.zip");
-    item.zipped = 1;
     QString text;
     BuildAttachmentInfoText(item, text);
+    QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    bytes += "  ";
+    m->attachment(0)->setContents(bytes);
+    m->save();
+    EXPECT_TRUE(IsRecordedAttachmentInfo(r.attachment(0, 1))) << "the record follows the new bytes";
+
+    // The same bytes delivered afresh, as mail from outside, carry no mark.
+    FixtureMessage outside;
+    outside.raw = FileBytes(m->filePath());
+    ASSERT_NE(r.fx.addMessage(kInbox, outside), nullptr);
+    ASSERT_EQ(r.fx.messageEntryIds(kInbox).size(), 2);
+    EXPECT_FALSE(IsRecordedAttachmentInfo(r.attachment(1, 1)));
+}
+
+TEST(RecordedDescription, AZippedDescriptionFindsNothingWhileTheArchiverIsNotRunning) {
+    RuleRun r({});
+    QFile(r.saved(QStringLiteral("a.zip"))).open(QIODevice::WriteOnly);
+    AddDescription(r, r.target.path(), QStringLiteral("a.pdf"), QStringLiteral("a.zip"), true);
     QStringList files, names, ids, extracted;
-    EXPECT_FALSE(RestoreLookupSavedFile(text, files, names, ids, extracted));
+    EXPECT_FALSE(RestoreLookupSavedFile(r.attachment(0, 1), files, names, ids, extracted));
     EXPECT_TRUE(files.isEmpty());
 }
 
