@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "common/rules/RuleRecord.h"
+
 // Creates folder/Tavrindb.mdb with the eleven tables; returns its path, empty on failure.
 QString CreateRuleTestDatabase(const QString& folder);
 
@@ -12,3 +14,7 @@ bool ExecuteOnTestDatabase(const QString& path, const QString& sql, QString* err
 
 // Makes every INSERT, UPDATE or DELETE (kind) on the table fail.
 bool FailWritesOnTable(const QString& path, const QString& table, const QString& kind);
+
+// Expects the two rules equal in every field the rule database keeps, as a test reads a rule
+// back.
+void expectSameRule(const ST_RULE_INFO& a, const ST_RULE_INFO& b);

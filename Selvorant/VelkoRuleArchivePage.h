@@ -1,0 +1,14 @@
+// The rule editing windows: step 4 of the rule wizard, zip archiving of the saved attachments.
+#pragma once
+
+#include "Selvorant/PropertyPageExGen.h"
+
+// A wizard step with its banner and step labels, keeping the buttons the page before it set.
+class CVelkoRuleArchivePage : public CPropertyPageExGen {
+    Q_OBJECT
+public:
+    CVelkoRuleArchivePage();
+    ~CVelkoRuleArchivePage() override;
+
+    bool OnInitDialog() override;
+};
