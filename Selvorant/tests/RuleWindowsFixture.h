@@ -20,7 +20,7 @@
 #include "platform/ui/TreeCtrl.h"
 
 class RuleWindowsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
