@@ -68,26 +68,27 @@ void registerAll() {
          QStringLiteral("Rule Name"),
          QSize(177, 57),
          {
-             {-1, ControlKind::Static, QStringLiteral("Rule Name"), QRect(7, 12, 40, 9), 0},
-             {IDC_RULE_NAME, ControlKind::Edit, {}, QRect(50, 10, 120, 13), Group},
+             {-1, ControlKind::Static, QStringLiteral("Rule Name"), QRect(7, 12, 48, 9), 0},
+             {IDC_RULE_NAME, ControlKind::Edit, {}, QRect(57, 10, 113, 13), Group},
              {IDOK, ControlKind::DefPushButton, QStringLiteral("OK"), QRect(66, 36, 50, 14), Group},
              {IDCANCEL, ControlKind::PushButton, QStringLiteral("Cancel"), QRect(120, 36, 50, 14), 0},
          }});
+    // Two-line labels leave the numbers room for all nine digits.
     registerTemplate(
         {IDD_FILE_SIZE,
          QStringLiteral("File Size"),
          QSize(185, 81),
          {
              {IDC_MIN_LABEL, ControlKind::Static, QStringLiteral("File size greater than or equal to:"),
-              QRect(7, 12, 112, 9), 0},
-             {IDC_MIN_SIZE, ControlKind::Edit, {}, QRect(120, 10, 42, 13), Group | Number | RightAlign},
-             {IDC_MIN_SPIN, ControlKind::UpDown, {}, QRect(162, 10, 10, 13), 0},
-             {-1, ControlKind::Static, QStringLiteral("Kb"), QRect(174, 12, 10, 9), 0},
+              QRect(7, 7, 98, 18), 0},
+             {IDC_MIN_SIZE, ControlKind::Edit, {}, QRect(108, 9, 48, 13), Group | Number | RightAlign},
+             {IDC_MIN_SPIN, ControlKind::UpDown, {}, QRect(156, 9, 10, 13), 0},
+             {-1, ControlKind::Static, QStringLiteral("Kb"), QRect(168, 11, 14, 9), 0},
              {IDC_MAX_LABEL, ControlKind::Static, QStringLiteral("File size less than or equal to:"),
-              QRect(7, 33, 112, 9), 0},
-             {IDC_MAX_SIZE, ControlKind::Edit, {}, QRect(120, 31, 42, 13), Group | Number | RightAlign},
-             {IDC_MAX_SPIN, ControlKind::UpDown, {}, QRect(162, 31, 10, 13), 0},
-             {-1, ControlKind::Static, QStringLiteral("Kb"), QRect(174, 33, 10, 9), 0},
+              QRect(7, 31, 98, 18), 0},
+             {IDC_MAX_SIZE, ControlKind::Edit, {}, QRect(108, 33, 48, 13), Group | Number | RightAlign},
+             {IDC_MAX_SPIN, ControlKind::UpDown, {}, QRect(156, 33, 10, 13), 0},
+             {-1, ControlKind::Static, QStringLiteral("Kb"), QRect(168, 35, 14, 9), 0},
              {IDOK, ControlKind::DefPushButton, QStringLiteral("OK"), QRect(74, 60, 50, 14), Group},
              {IDCANCEL, ControlKind::PushButton, QStringLiteral("Cancel"), QRect(128, 60, 50, 14), 0},
          }});

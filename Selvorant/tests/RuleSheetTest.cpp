@@ -36,6 +36,7 @@ ST_RULE_INFO storedRule(const SessionFixture& session) {
     r.schedulingPage.endDate = OleDateTime(2025, 3, 5, 8, 0, 0);
     r.schedulingPage.startTime = OleDateTime(1899, 12, 30, 9, 30, 0);
     r.schedulingPage.weekDays = 0x1F;
+    r.schedulingPage.noEndDate = 0;  // so the end date is stored and read back
     r.actionPage.markRead = 1;
     r.actionPage.flagColour = 2;
     r.actionPage.deleteAttachments = 1;

@@ -56,8 +56,11 @@ void expectSameRule(const ST_RULE_INFO& a, const ST_RULE_INFO& b) {
     EXPECT_EQ(s.noEndDate, t.noEndDate);
     EXPECT_EQ(s.startDate.status(), t.startDate.status());
     EXPECT_EQ(s.startDate.toDateTime(), t.startDate.toDateTime());
-    EXPECT_EQ(s.endDate.status(), t.endDate.status());
-    EXPECT_EQ(s.endDate.toDateTime(), t.endDate.toDateTime());
+    // Without an end date the store reads none back: the record keeps its own.
+    if (s.noEndDate == 0) {
+        EXPECT_EQ(s.endDate.status(), t.endDate.status());
+        EXPECT_EQ(s.endDate.toDateTime(), t.endDate.toDateTime());
+    }
     EXPECT_EQ(s.weekDays, t.weekDays);
     const ST_ACTION_ON_MESSAGE_PAGE &x = a.actionPage, &y = b.actionPage;
     EXPECT_EQ(x.markRead, y.markRead);
