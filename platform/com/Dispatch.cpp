@@ -84,6 +84,13 @@ void unregisterClass(const QString& progId) {
     t.factories.erase(progId);
 }
 
+ClassFactory registeredClass(const QString& progId) {
+    ClassTable& t = classTable();
+    std::lock_guard lock(t.mutex);
+    const auto it = t.factories.find(progId);
+    return it == t.factories.end() ? ClassFactory() : it->second;
+}
+
 bool CreateDispatch(const QString& progId, DispatchRef& out, HRESULT* error) {
     ClassFactory factory;
     {

@@ -75,6 +75,9 @@ using ClassFactory = std::function<std::shared_ptr<Dispatch>()>;
 
 void registerClass(const QString& progId, ClassFactory factory);
 void unregisterClass(const QString& progId);
+// The factory registered under `progId`, empty when none is; lets a test take a class away and
+// put it back.
+ClassFactory registeredClass(const QString& progId);
 
 // Creates the object registered under `progId` in this process, or else the one an in-process
 // server of the registry serves under it (InprocServer.h). On failure returns false and sets
