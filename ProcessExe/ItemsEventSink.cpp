@@ -8,24 +8,18 @@
 #include "common/engine/OutlookMailProcessor.h"
 #include "platform/ado/Ado.h"
 #include "platform/com/Com.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/win/Window.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
-using platform::com::DISPID;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
+using namespace platform::redemption;
 namespace win = platform::win;
 
 namespace {
-
-constexpr DISPID kItemsCount = 1;
-constexpr DISPID kItemsTable = 13;
-constexpr DISPID kTableQuery = 0x6002000E;
-constexpr DISPID kSessionMessageFromId = 9;
-constexpr DISPID kMessageSave = 6;
-constexpr std::int32_t kBestAccess = 16;
 
 const QString kSnapshotQuery = QStringLiteral("SELECT \"DAV:id\"from Folder");
 const QString kNewItemsQuery = QStringLiteral("SELECT \"DAV:id\", from Folder");
@@ -101,7 +95,7 @@ void CItemsEventSink::Poll() {
     }
     std::int32_t count = 0;
     try {
-        items.getProperty(kItemsCount, count);
+        items.getProperty(DISPID_ITEMS_COUNT, count);
     } catch (const ComError&) {
         count = 0;
     }
@@ -121,12 +115,12 @@ void CItemsEventSink::Poll() {
 
 std::optional<QStringList> CItemsEventSink::ListIds(const QString& query, bool& complete) const {
     DispatchRef table;
-    items.getProperty(kItemsTable, table);
+    items.getProperty(DISPID_ITEMS_ITEMTABLE, table);
     if (table.isNull()) return std::nullopt;
     std::shared_ptr<platform::ado::Recordset> recordset;
     try {
         Variant result;
-        table.invoke(kTableQuery, InvokeKind::Method, {Variant::fromString(query)}, result);
+        table.invoke(DISPID_ITEMTABLE_EXECSQL, InvokeKind::Method, {Variant::fromString(query)}, result);
         recordset = platform::ado::Recordset::fromDispatch(
             result.toDispatch().queryInterface(QStringLiteral("_Recordset")));
     } catch (const ComError&) {
@@ -182,7 +176,7 @@ void CItemsEventSink::ProcessNewItems(bool dropGone) {
         }
 
     const Variant storeId = Variant::fromString(m_storeEntryId);
-    const Variant access = Variant::fromI4(kBestAccess);
+    const Variant access = Variant::fromI4(MAPI_BEST_ACCESS);
     for (const QString& id : fresh) {
         CProcessExeApp* app = CProcessExeApp::Running();
         if (stopping != 0 || !app || !app->connection) return;
@@ -191,7 +185,7 @@ void CItemsEventSink::ProcessNewItems(bool dropGone) {
         DispatchRef item;
         try {
             Variant opened;
-            app->connection->session.invoke(kSessionMessageFromId, InvokeKind::Method,
+            app->connection->session.invoke(DISPID_SESSION_GETMESSAGEFROMID, InvokeKind::Method,
                                             {Variant::fromString(id), storeId, access}, opened);
             if (opened.type() == VarType::Dispatch) item = opened.toDispatch();
         } catch (const ComError&) {
@@ -214,7 +208,7 @@ void CItemsEventSink::ProcessNewItem(const DispatchRef& item) {
         // The processing of this item ends where it failed; the item is still saved.
     }
     try {
-        item.call(kMessageSave, InvokeKind::Method);
+        item.call(DISPID_MESSAGE_SAVE, InvokeKind::Method);
     } catch (const ComError&) {
         // A message moved or changed by someone else since it was read keeps its state on disk.
     }

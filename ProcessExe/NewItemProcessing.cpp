@@ -5,18 +5,16 @@
 #include "common/engine/RdoMail.h"
 #include "common/rules/RuleRecord.h"
 #include "platform/com/Com.h"
+#include "platform/redemption/RdoDispIds.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
+using namespace platform::redemption;
 
 namespace {
-
-constexpr platform::com::DISPID kAttachments = 73;
-constexpr platform::com::DISPID kAttachmentByIndex = 4;
-constexpr std::int32_t kByReferenceOnly = 4;
 
 // Filters and saves the work items not yet passed under the context's current rule; returns
 // how many passed.
@@ -30,7 +28,7 @@ int RulePass(COutlookMailProcessor& context, const DispatchRef& attachments, Pro
         DispatchRef attachment;
         try {
             Variant fetched;
-            attachments.invoke(kAttachmentByIndex, InvokeKind::Method,
+            attachments.invoke(DISPID_ATTACHMENTS_ITEM, InvokeKind::Method,
                                {Variant::fromI4(item.attachmentIndex)}, fetched);
             if (fetched.type() == VarType::Dispatch) attachment = fetched.toDispatch();
         } catch (const ComError&) {
@@ -42,7 +40,7 @@ int RulePass(COutlookMailProcessor& context, const DispatchRef& attachments, Pro
             continue;
         }
         if (CRdoAttachment::GetFileName(attachment) == kAttachmentInfoFileName ||
-            item.attachmentType == kByReferenceOnly)
+            item.attachmentType == ATTACH_BY_REF_ONLY)
             continue;
         try {
             item.filterResult = context.CheckFileTypeFilter(item);
@@ -116,7 +114,7 @@ std::int32_t ProcessNewMessage(COutlookMailProcessor& context, const DispatchRef
 
     DispatchRef attachments;
     try {
-        item.getProperty(kAttachments, attachments);
+        item.getProperty(DISPID_MESSAGE_ATTACHMENTS, attachments);
     } catch (const ComError&) {
         // No attachments to be had: there is nothing to list.
     }

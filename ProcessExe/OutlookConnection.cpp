@@ -4,20 +4,16 @@
 #include "ProcessExe/ProcessExeDlg.h"
 #include "common/control/ControlProtocol.h"
 #include "platform/com/Com.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/ui/MessageBox.h"
 
 using platform::com::ComError;
 using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
+using namespace platform::redemption;
 
 namespace {
-
-constexpr platform::com::DISPID kSessionLogon = 4;
-constexpr platform::com::DISPID kSessionFolderFromId = 10;
-constexpr platform::com::DISPID kFolderItems = 17;
-constexpr platform::com::DISPID kItemsCount = 1;
-constexpr std::int32_t kBestAccess = 16;
 
 const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
 const QString kOutlookProgId = QStringLiteral("Outlook.Application");
@@ -56,7 +52,7 @@ std::int32_t COutlookConnection::Connect() {
         sessionReady = 1;
         const platform::win::HWND parent = ownerWindow ? ownerWindow->GetSafeHwnd() : 0;
         try {
-            session.call(kSessionLogon, InvokeKind::Method,
+            session.call(DISPID_SESSION_LOGON, InvokeKind::Method,
                          {Variant::fromString(QString()), Variant::fromI4(0), Variant::fromI4(0),
                           Variant::fromI4(1), Variant::fromI4(std::int32_t(parent)), Variant::fromI4(0)});
         } catch (const ComError&) {
@@ -106,17 +102,17 @@ std::int32_t COutlookConnection::HookFolder(const QString& folderPath, const QSt
     DispatchRef folder;
     if (!session.isNull()) {
         Variant result;
-        session.invoke(kSessionFolderFromId, InvokeKind::Method,
+        session.invoke(DISPID_SESSION_GETFOLDERFROMID, InvokeKind::Method,
                        {Variant::fromString(folderEntryId), Variant::fromString(storeEntryId),
-                        Variant::fromI4(kBestAccess)},
+                        Variant::fromI4(MAPI_BEST_ACCESS)},
                        result);
         folder = result.toDispatch();
     }
-    if (!folder.isNull()) folder.getProperty(kFolderItems, sink->items);
+    if (!folder.isNull()) folder.getProperty(DISPID_FOLDER_ITEMS, sink->items);
     if (sink->items.isNull() || !sinks) return 0;
 
     sink->CreateWindow(ownerWindow ? ownerWindow->GetSafeHwnd() : 0);
-    sink->items.getProperty(kItemsCount, sink->lastCount);
+    sink->items.getProperty(DISPID_ITEMS_COUNT, sink->lastCount);
     // A listing that fails leaves the sink without a snapshot; it takes one at its first polls
     // and processes nothing until then.
     sink->TakeSnapshot();

@@ -1,12 +1,9 @@
 #include "ProcessExe/ProcessExeApp.h"
 
 #include "ProcessExe/ProcessExeDlg.h"
-#include "common/control/ControlProtocol.h"
 #include "common/engine/EngineVariant.h"
 #include "common/rules/RuleDatabase.h"
 #include "platform/com/Com.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/VisualManager.h"
 
 namespace {
 CProcessExeApp* g_running = nullptr;
@@ -24,10 +21,6 @@ CProcessExeApp* CProcessExeApp::Running() { return g_running; }
 bool CProcessExeApp::InitInstance() {
     const platform::com::CoInitializer ole;
     SetEngineProgram(EngineProgram::MailWatcher);
-    platform::ui::setProgramTitle(PRODUCT_TITLE);
-    CRuleDatabase::SetErrorDisplay(
-        [](const QString& text) { platform::ui::AfxMessageBox(text, platform::ui::MB_ICONSTOP); });
-    platform::ui::applyVisualManagerLook();
 
     CProcessExeDlg dlg;
     mainWindow = &dlg;

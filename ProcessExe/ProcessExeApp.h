@@ -26,8 +26,8 @@ public:
     // The application object of this process (the last one constructed and alive).
     static CProcessExeApp* Running();
 
-    // Start-up after the single-instance test: names the program to the engine and the kit,
-    // connects to the mail system and runs the hidden dialog until it is closed. False always
+    // The program's body once the program start has made the application: names the program
+    // to the engine, connects to the mail system and runs the hidden dialog until it is closed. False always
     // (the program ends when it returns); a failed connection ends it after its message.
     bool InitInstance();
     // Deletes the connection (and with it every sink), the rules and both folder lists; safe

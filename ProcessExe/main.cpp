@@ -1,20 +1,18 @@
 // TavrinProcessExe: the hidden mail watcher. It reads no command line; it runs until its window
 // is closed.
-#include <QApplication>
-
 #include "ProcessExe/ProcessExeApp.h"
 #include "common/control/ControlProtocol.h"
-#include "common/control/SingleInstanceGuard.h"
-
-namespace {
-// Created while the program loads, so a second copy ends before it has any window.
-SingleInstanceGuard g_instance(MUTEX_MAIL_WATCHER);
-}  // namespace
+#include "common/control/ProgramStart.h"
 
 int main(int argc, char** argv) {
-    if (g_instance.IsAlreadyRunning()) return 0;
-    QApplication application(argc, argv);
-    CProcessExeApp app;
-    app.InitInstance();
-    return 0;
+    ST_PROGRAM_START start;
+    start.mutexName = MUTEX_MAIL_WATCHER;
+    start.form = ProgramForm::Hidden;
+    start.showRuleStoreErrors =
+        true;  // a rule database that cannot be opened is told, as the watcher watches nothing then
+    return ProgramStart(argc, argv, start, [] {
+        CProcessExeApp app;
+        app.InitInstance();
+        return 0;
+    });
 }

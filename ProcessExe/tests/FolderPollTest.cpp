@@ -1,8 +1,8 @@
 // The folder sinks' polls, driven by their timer message: which items count as new, in which
 // order they are processed, what a failing item table does, and sinks that go during a poll.
 #include "ProcessExe/tests/WatcherFixture.h"
-#include "ZipCompression/ZipRequest.h"
 #include "common/control/ControlProtocol.h"
+#include "common/control/ZipRequest.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "platform/ado/Ado.h"
 #include "platform/com/Com.h"
@@ -253,6 +253,8 @@ private:
 constexpr std::int32_t kOldContext = 4242;
 
 enum class Nested { ReloadDroppingTheFolder, Close, ReloadKeepingTheFolder };
+
+void PrintTo(Nested n, std::ostream* os) { *os << int(n); }
 
 class SinkInItsOwnPoll : public FolderPoll, public ::testing::WithParamInterface<Nested> {};
 

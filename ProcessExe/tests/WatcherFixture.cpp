@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "common/control/ControlProtocol.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/rules/RuleDatabase.h"
 #include "common/rules/tests/RuleTestDatabase.h"
@@ -28,6 +29,10 @@ FixtureMessage Mail(const QString& subject, QList<FixtureAttachment> attachments
 }
 
 WatcherTest::WatcherTest(QList<FixtureMessage> inbox) {
+    // What the program start wires up before the watcher runs.
+    platform::ui::setProgramTitle(PRODUCT_TITLE);
+    CRuleDatabase::SetErrorDisplay(
+        [](const QString& text) { platform::ui::AfxMessageBox(text, platform::ui::MB_ICONSTOP); });
     if (qEnvironmentVariableIsSet("TAVRIN_PROGRAM_DIR")) m_savedProgramDir = qgetenv("TAVRIN_PROGRAM_DIR");
     qputenv("TAVRIN_PROGRAM_DIR", QFile::encodeName(m_program.path()));
     m_database = CreateRuleTestDatabase(m_program.path());
@@ -40,6 +45,7 @@ WatcherTest::WatcherTest(QList<FixtureMessage> inbox) {
 }
 
 WatcherTest::~WatcherTest() {
+    CRuleDatabase::SetErrorDisplay({});
     fx.reset();
     if (m_savedProgramDir)
         qputenv("TAVRIN_PROGRAM_DIR", *m_savedProgramDir);
