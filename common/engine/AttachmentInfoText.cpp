@@ -13,6 +13,14 @@
 
 namespace {
 
+constexpr std::uint32_t kAttachMimeTag = 0x370E001F;  // PR_ATTACH_MIME_TAG_W
+
+// A file of its own at that place: a link planted where a saved copy was is not followed.
+bool IsRegularFile(const QString& path) {
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile();
+}
+
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kValuePrefix = QStringLiteral("\t\t");
 
@@ -193,6 +201,13 @@ std::int32_t COutlookMailProcessData::AttachInfoFile(const platform::com::Dispat
     const platform::com::DispatchRef attachment =
         added.type() == platform::com::VarType::Dispatch ? added.toDispatch() : platform::com::DispatchRef();
     if (attachment.isNull()) return 0;
+    try {
+        attachment.putProperty(
+            platform::redemption::DISPID_ATTACHMENT_FIELDS,
+            {Variant::fromI4(std::int32_t(kAttachMimeTag)), Variant::fromString(kAttachmentInfoMimeTag)});
+    } catch (const ComError&) {
+        // The description still reads back; only its label lacks the character set.
+    }
     if (!RecordAttachmentInfo(attachment)) {
         // An unmarked description would never be honoured, so the attachment it replaces stays;
         // the description goes again (adds append, so it is the last one).
@@ -313,14 +328,15 @@ bool RestoreLookupSavedFile(const platform::com::DispatchRef& attachment, QStrin
 
     if (item.zipName.isEmpty()) {
         const QString path = item.targetFolder + QLatin1Char('/') + item.newName;
-        if (!QFileInfo::exists(path)) return false;
+        if (!IsRegularFile(path)) return false;
         files.append(path);
         names.append(item.originalName);
         contentIds.append(item.contentId);
         return true;
     }
 
-    if (!IsPlainFileName(item.zipName)) return false;
+    if (!IsPlainFileName(item.zipName) || !IsRegularFile(item.targetFolder + QLatin1Char('/') + item.zipName))
+        return false;
     const QString path =
         ExtractToPrivateFolder(item.targetFolder + QLatin1Char('/') + item.zipName, item.newName);
     if (path.isEmpty()) return false;

@@ -11,6 +11,8 @@
 #include "platform/com/Dispatch.h"
 
 inline const QString kAttachmentInfoFileName = QStringLiteral("Tavrin attachment info.txt");
+// The content type the description is attached with: its bytes are UTF-16LE.
+inline const QString kAttachmentInfoMimeTag = QStringLiteral("text/plain; charset=\"utf-16le\"");
 
 // The file form: UTF-16LE without byte-order mark. 1 when the file was created and written, 0
 // when it could not be (nothing is left behind then).
@@ -48,7 +50,8 @@ bool ReadAttachmentInfoText(const platform::com::DispatchRef& attachment, QStrin
 // Resolves a recorded description attachment to the file to re-attach: the saved file itself,
 // or the entry extracted by the zip archiver into a fresh folder of its own below the temporary
 // folder (the archiver must be running; it is not started here). Refused: a description the
-// suite did not record, one whose saved or zip name is not a plain name, and a missing file.
+// suite did not record, one whose saved or zip name is not a plain name, and a saved file or
+// archive that is missing or is a symbolic link.
 // True with one entry appended to the file, name and content-identifier lists (and to
 // `extracted` for an extracted file, whose folder the caller removes with the file); false with
 // the lists unchanged.

@@ -871,6 +871,26 @@ void Attachment::setProperty(std::uint32_t tag, const QString& value) {
         m.contentDirty = m.metaDirty = true;
         return;
     }
+    if (t == tags::AttachMimeTag && GMIME_IS_PART(d->object)) {
+        GMimeContentType* type =
+            g_mime_content_type_parse(nullptr, mime::headerSafe(value).toUtf8().constData());
+        char* mimeType = type ? g_mime_content_type_get_mime_type(type) : nullptr;
+        const QString bare = mime::text(mimeType).toLower();
+        g_free(mimeType);
+        // A part's body is encoded for transfer, which message and multipart types forbid.
+        if (!type || bare.startsWith(QLatin1String("message/")) ||
+            bare.startsWith(QLatin1String("multipart/"))) {
+            if (type) g_object_unref(type);
+            throw MailError(Code::Invalid, QStringLiteral("Not a content type for a file: %1").arg(value));
+        }
+        if (const char* name = g_mime_object_get_content_type_parameter(d->object, "name"))
+            g_mime_content_type_set_parameter(type, "name", name);
+        g_mime_object_set_content_type(d->object, type);
+        g_object_unref(type);
+        d->node.contentType = bare;
+        m.contentDirty = m.metaDirty = true;
+        return;
+    }
     const QString key = detail::tagKey(t);
     if (d->props.contains(key) && d->props.value(key) == value) return;
     d->props.insert(key, value);

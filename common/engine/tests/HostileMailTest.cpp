@@ -79,6 +79,23 @@ QString TextOf(const QByteArray& utf16) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
 }
 
+// The character set of each description part as Python's email package reads it, and whether
+// its text, decoded so, begins with the description's first label.
+QStringList PythonReadsDescriptions(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import email, sys
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
+for part in m.walk():
+    if part.get_filename() == 'Tavrin attachment info.txt':
+        text = part.get_payload(decode=True).decode(part.get_content_charset() or 'ascii', 'replace')
+        print(part.get_content_charset(), text.startswith('Attachment Save Target Folder Name : '))
+)"),
+                                             path});
+    if (!python.waitForFinished(30000)) return {QStringLiteral("python did not finish")};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 struct DescriptionCase {
     const char* name;
     const char* file;
@@ -101,6 +118,7 @@ TEST_P(DescriptionRun, ReplacesEveryAttachmentMarksTheMessageAndASecondRunSavesN
     QStringList originals;
     for (int i = 0; i < m->attachmentCount(); ++i) {
         EXPECT_EQ(m->attachment(i)->fileName(), kAttachmentInfoFileName);
+        EXPECT_TRUE(IsRecordedAttachmentInfo(r.attachment(0, i + 1)));
         COutlookMailProcessData back;
         ParseAttachmentInfoText(TextOf(m->attachment(i)->contents()), back);
         originals.append(back.originalName);
@@ -108,6 +126,8 @@ TEST_P(DescriptionRun, ReplacesEveryAttachmentMarksTheMessageAndASecondRunSavesN
         EXPECT_TRUE(QFileInfo(back.targetFolder + QLatin1Char('/') + back.newName).isFile());
     }
     EXPECT_EQ(originals, c.originalNames);
+    EXPECT_EQ(PythonReadsDescriptions(m->filePath()),
+              QStringList(c.originalNames.size(), QStringLiteral("utf-16le True")));
 
     const QStringList files = Listing(r.target.path());
     EXPECT_EQ(files.size(), c.originalNames.size());
@@ -232,5 +252,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"LinkToAFileOutsideZipCopy", Plant::LinkToAFileOutside, true},
                       PlantCase{"LinkedSubFolderZipCopy", Plant::LinkedSubFolder, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A description that came with incoming mail names any file it likes; the restore ignores it.
+TEST(ForgedDescription, IsNoDescriptionAndRestoresNothing) {
+    RuleRun r({RawMail("forged-description.eml")});
+    const DispatchRef attachment = r.attachment(0, 1);
+    ASSERT_FALSE(attachment.isNull());
+    EXPECT_EQ(r.message(0)->attachment(0)->fileName(), kAttachmentInfoFileName);
+    EXPECT_FALSE(IsRecordedAttachmentInfo(attachment));
+    QStringList files, names, ids, extracted;
+    EXPECT_FALSE(RestoreLookupSavedFile(attachment, files, names, ids, extracted));
+    EXPECT_TRUE(files.isEmpty() && names.isEmpty() && ids.isEmpty() && extracted.isEmpty());
+}
 
 }  // namespace

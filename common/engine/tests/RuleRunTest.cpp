@@ -240,6 +240,7 @@ TEST(RecordedDescription, OnlyTheSuitesOwnDescriptionNamingAPlainFileIsHonoured)
         {"saved name is the folder", ".", "", true, false},
         {"saved name is its parent", "..", "", true, false},
         {"missing file", "gone.pdf", "", true, false},
+        {"link planted at the saved place", "link.pdf", "", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +252,8 @@ TEST(RecordedDescription, OnlyTheSuitesOwnDescriptionNamingAPlainFileIsHonoured)
         }
         QTemporaryDir outside;
         QFile(outside.filePath(QStringLiteral("outside.pdf"))).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("outside.pdf")),
+                                r.saved(QStringLiteral("link.pdf"))));
         const QString folder = c.newName == QByteArray("../outside.pdf")
                                    ? outside.filePath(QStringLiteral("in"))
                                    : r.target.path();
