@@ -40,7 +40,10 @@ void RemoveReservedChars(QString& text) {
 }
 
 void RemoveControlChars(QString& text) {
-    text.removeIf([](QChar c) { return c.unicode() < 32; });
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 32 || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
 }
 
 QString RemoveInvalidFileNameChars(const QString& text) {
@@ -82,6 +85,14 @@ QString LeftUnits(const QString& text, qsizetype count) {
     if (count >= text.size()) return text;
     if (text.at(count - 1).isHighSurrogate()) --count;
     return text.left(count);
+}
+
+QString FitNameBytes(const QString& base, const QString& tail) {
+    const qsizetype room = kMaxNameBytes - tail.toUtf8().size();
+    if (room < 0) return QString();
+    qsizetype units = base.size();
+    while (units > 0 && base.left(units).toUtf8().size() > room) units = LeftUnits(base, units - 1).size();
+    return base.left(units);
 }
 
 QString GuardDotName(const QString& name) {

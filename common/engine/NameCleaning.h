@@ -11,7 +11,8 @@
 // both ends.
 void RemoveReservedChars(QString& text);
 
-// Removes every character whose code is 0 to 31.
+// Removes every character whose code is 0 to 31, and the bidirectional embedding, override and
+// isolate characters (U+202A to U+202E, U+2066 to U+2069), which would show a name reversed.
 void RemoveControlChars(QString& text);
 
 // Keeps only the characters 32 to 127 (characters above 255 are dropped as well).
@@ -42,6 +43,14 @@ SplitName SplitAtLastDot(const QString& fileName);
 // The first `count` UTF-16 units of the text, one less when the cut would split a surrogate
 // pair (a lone half cannot be written as a file name).
 QString LeftUnits(const QString& text, qsizetype count);
+
+// The longest name of one folder level the file system takes, in bytes of its UTF-8 form.
+constexpr int kMaxNameBytes = 255;
+
+// `base` shortened (whole characters, from its end) until base + tail fits kMaxNameBytes in
+// UTF-8: a name of 255 UTF-16 units may hold three times as many bytes. Empty when even the
+// tail alone does not fit.
+QString FitNameBytes(const QString& base, const QString& tail);
 
 // A final file or entry name that the file system would read as the folder itself or its
 // parent ("." or "..") becomes "{_}".

@@ -88,7 +88,9 @@ QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& valu
     QString path = rule.targetFolder;
     if (rule.createSubFolders == 1) {
         for (const QString& variable : rule.subFolderVariables)
-            path += QLatin1Char('/') + CleanSubFolderLevel(TemplateValue(variable, values, rule.dateFormat));
+            path += QLatin1Char('/') +
+                    FitNameBytes(CleanSubFolderLevel(TemplateValue(variable, values, rule.dateFormat)),
+                                 QString());
     }
     trimFolderEnd(path);
     if (path.size() > kMaxFolderPathLength) {
@@ -118,8 +120,10 @@ bool MakeUniqueName(const QString& folderPath, int counterStart, const QString& 
             const qsizetype excess = candidate.size() - kMaxFullPathLength;
             if (excess >= name.size()) return false;
             name = LeftUnits(name, name.size() - excess);
-            candidate = folderPath + QLatin1Char('/') + name + suffix + extension;
         }
+        name = FitNameBytes(name, suffix + extension);
+        if (name.isEmpty()) return false;
+        candidate = folderPath + QLatin1Char('/') + name + suffix + extension;
         if (!exists(candidate)) {
             name += suffix;
             return true;
@@ -152,6 +156,8 @@ NewNameResult BuildNewName(const QString& folderPath, const NameTemplate& rule, 
     }
     base = base.trimmed();
     extension = extension.trimmed();
+    // The extension is kept whole; the base gives way to fit the file system's byte limit.
+    if (const QString fitted = FitNameBytes(base, extension); !fitted.isEmpty()) base = fitted.trimmed();
     if (GuardDotName(base + extension) != base + extension) {
         base = kEmptyValueText;
         extension.clear();

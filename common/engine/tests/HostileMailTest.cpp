@@ -265,4 +265,19 @@ TEST(ForgedDescription, IsNoDescriptionAndRestoresNothing) {
     EXPECT_TRUE(files.isEmpty() && names.isEmpty() && ids.isEmpty() && extracted.isEmpty());
 }
 
+// Ninety CJK characters are 270 bytes in UTF-8, past the file system's 255 for one name.
+TEST(LongNames, AreShortenedToFitTheFileSystemWithTheirExtensionKept) {
+    RuleRun r({RawMail("long-cjk-name.eml"), RawMail("long-cjk-name.eml")});
+    r.run();
+    const QStringList files = QDir(r.target.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2) << "the second is numbered";
+    for (const QString& name : files) {
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_TRUE(name.endsWith(QLatin1String(".pdf"))) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(QString::fromUtf16(u"報告書報告書"))) << name.toStdString();
+    }
+    EXPECT_EQ(Status(*r.message(0)), kProcessedFlagSuccess);
+    EXPECT_EQ(Status(*r.message(1)), kProcessedFlagSuccess);
+}
+
 }  // namespace

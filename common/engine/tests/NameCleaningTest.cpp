@@ -114,6 +114,35 @@ TEST(NameCleaning, SplitAtLastDotNeedsTheDotAfterTheFirstCharacter) {
     }
 }
 
+TEST(NameCleaning, NamesLoseControlAndBidirectionalCharacters) {
+    struct Row {
+        const char* name;
+        QString text, cleaned;
+    } rows[] = {
+        {"rightToLeftOverride", QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")},
+        {"isolates", QStringLiteral("\u2066a\u2067b\u2068c\u2069.txt"), QStringLiteral("abc.txt")},
+        {"embeddings", QStringLiteral("\u202Aa\u202Bb\u202Cc\u202D.txt"), QStringLiteral("abc.txt")},
+        {"controls",
+         QStringLiteral("a\x01"
+                        "b\x1f.txt"),
+         QStringLiteral("ab.txt")},
+        {"markKept", QStringLiteral("a\u200Fb.txt"), QStringLiteral("a\u200Fb.txt")},
+    };
+    for (const Row& r : rows) EXPECT_EQ(CleanFileNamePart(r.text), r.cleaned) << r.name;
+}
+
+TEST(NameCleaning, FitNameBytesShortensTheBaseToTheFileSystemLimit) {
+    const QString cjk = QString(90, QChar(0x6587));  // 270 bytes in UTF-8
+    const QString fitted = FitNameBytes(cjk, QStringLiteral(".pdf"));
+    EXPECT_EQ(fitted.size(), 83) << "whole characters only";
+    EXPECT_EQ((fitted + QStringLiteral(".pdf")).toUtf8().size(), 253);
+    EXPECT_EQ(FitNameBytes(QStringLiteral("short"), QStringLiteral(".pdf")), QStringLiteral("short"));
+    const QString pairs = QString::fromUtf16(u"\U0001F600").repeated(70);  // 280 bytes
+    const QString cut = FitNameBytes(pairs, QString());
+    EXPECT_EQ(cut.toUtf8().size(), 252);
+    EXPECT_FALSE(cut.back().isHighSurrogate());
+}
+
 TEST(NameCleaning, LeftUnitsNeverSplitsASurrogatePair) {
     const QString text = u(u"ab\U0001F600cd");
     EXPECT_EQ(LeftUnits(text, 2), u(u"ab"));
