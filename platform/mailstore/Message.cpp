@@ -219,6 +219,9 @@ void unwrapSignedAround(GMimeMessage* message, GMimeObject* part) {
         } else if (GMimeObject* parent = findParent(body, holder, &index)) {
             GMimeObject* replaced = g_mime_multipart_replace(GMIME_MULTIPART(parent), index, content);
             if (replaced) g_object_unref(replaced);
+        } else {
+            g_object_unref(content);
+            return;
         }
         g_object_unref(content);
     }

@@ -103,4 +103,20 @@ TEST(MimeFaults, LinksAndFilePartsAreNeverMessageTypesAndNamesMakeNoHeaderLines)
     EXPECT_FALSE(file.readAll().contains("\nX-Injected"));
 }
 
+TEST(MimeFaults, TheMimeTagLabelsAFilePartButNeverMakesItAMessageType) {
+    OneMessage one("base64-unpadded.eml");
+    auto m = one.message();
+    auto a = m->attachment(0);
+    a->setProperty(tags::AttachMimeTag, QStringLiteral("text/plain; charset=\"utf-16le\""));
+    EXPECT_THROW(a->setProperty(tags::AttachMimeTag, QStringLiteral("message/rfc822")), MailError);
+    m->save();
+    auto back = one.message()->attachment(0);
+    EXPECT_EQ(back->contentType(), QStringLiteral("text/plain"));
+    EXPECT_EQ(back->fileName(), QStringLiteral("unpadded.bin")) << "the name stays";
+    EXPECT_EQ(back->contents(), QByteArray("ABCDEFG"));
+    QFile file(one.message()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("charset=utf-16le"));
+}
+
 }  // namespace
