@@ -1,6 +1,8 @@
 #include "VelkoRunNowPro/VelkoRunNowProApp.h"
 
+#include "VelkoRunNowPro/AttachmentRestorDlg.h"
 #include "VelkoRunNowPro/RunNowCommandLine.h"
+#include "VelkoRunNowPro/SelectStoreDlg.h"
 #include "VelkoRunNowPro/VelkoRunNowProDlg.h"
 #include "common/control/ControlProtocol.h"
 #include "common/rules/RuleDatabase.h"
@@ -69,6 +71,20 @@ void CVelkoRunNowProApp::RestoreAttachments() {
         entry.SetFolderEntryID(f.folderEntryId);
         m_restoreList.push_back(entry);
     }
+    if (m_restoreList.empty()) return;
+    ShowRestoreWindow(platform::win::IsWindow(m_restoreHeader.ownerWindow) ? m_restoreHeader.ownerWindow : 0);
 }
 
-void CVelkoRunNowProApp::UpdateLinks(HWND) {}
+void CVelkoRunNowProApp::ShowRestoreWindow(HWND owner) {
+    CAttachmentRestorDlg dlg(&m_restoreList, m_restoreHeader.restoreKind, owner);
+    platform::ui::Dialog::setMainWindow(&dlg);
+    dlg.DoModal();
+    platform::ui::Dialog::setMainWindow(nullptr);
+}
+
+void CVelkoRunNowProApp::UpdateLinks(HWND owner) {
+    CSelectStoreDlg dlg(owner);
+    platform::ui::Dialog::setMainWindow(&dlg);
+    dlg.DoModal();
+    platform::ui::Dialog::setMainWindow(nullptr);
+}

@@ -45,8 +45,9 @@ public:
     bool ruleStoreOpen() const { return m_ruleStore != nullptr; }
 
 protected:
-    // Shows the Run Now window modally as the program's main window.
+    // Show the mode's window modally as the program's main window.
     virtual void ShowRunNowWindow(platform::win::HWND owner);
+    virtual void ShowRestoreWindow(platform::win::HWND owner);
 
 private:
     RuleInfoList m_ruleList;

@@ -96,6 +96,44 @@ QPixmap exportIcon(int size) {
     return pm;
 }
 
+// The Select Store dialog's button faces: a folder to browse, an empty and a ticked check box,
+// and a chain link.
+enum class Face { Folder, Unticked, Ticked, Link };
+
+QPixmap buttonFace(Face face, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    switch (face) {
+        case Face::Folder:
+            p.setPen(QPen(QColor(150, 110, 20), 1));
+            p.setBrush(QColor(240, 200, 80));
+            p.drawRect(QRectF(1.5, 4.5, 13, 9));
+            p.drawRect(QRectF(1.5, 2.5, 6, 2));
+            break;
+        case Face::Unticked:
+        case Face::Ticked:
+            p.setPen(QPen(QColor(60, 90, 140), 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2.5, 2.5, 11, 11));
+            if (face == Face::Ticked) {
+                p.setPen(QPen(QColor(40, 150, 60), 2.2, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(4.5, 8.5), QPointF(7, 11));
+                p.drawLine(QPointF(7, 11), QPointF(11.5, 5));
+            }
+            break;
+        case Face::Link:
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(50, 100, 190), 1.8));
+            p.drawRoundedRect(QRectF(1.5, 5.5, 8, 5), 2.5, 2.5);
+            p.drawRoundedRect(QRectF(6.5, 5.5, 8, 5), 2.5, 2.5);
+            break;
+    }
+    return pm;
+}
+
 void SetStatus(CBCGPGridRow* row, const QString& text) {
     if (!row) return;
     if (CBCGPGridItem* item = row->GetItem(2)) item->SetValue(Variant::fromString(text));
@@ -126,6 +164,10 @@ void RegisterRunNowResources() {
         Resources::registerIcon(kMainIcon, mainIcon);
         Resources::registerIcon(kExportIcon, exportIcon);
         Resources::registerString(kAboutString, QStringLiteral("&About VelkoRunNowPro..."));
+        Resources::registerIcon(136, [](int size) { return buttonFace(Face::Folder, size); });
+        Resources::registerIcon(137, [](int size) { return buttonFace(Face::Unticked, size); });
+        Resources::registerIcon(138, [](int size) { return buttonFace(Face::Ticked, size); });
+        Resources::registerIcon(139, [](int size) { return buttonFace(Face::Link, size); });
         return true;
     }();
     (void)registered;

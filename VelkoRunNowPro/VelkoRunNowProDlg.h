@@ -56,6 +56,6 @@ private:
 // order; how many were appended (0 without a rule list).
 int ListSourceFolderPaths(const ST_RUN_CONTEXT* context, QStringList& paths);
 
-// The run-now program's own resources: its main icon 128, the Export icon 140 and the About
-// entry's text 101. Registered once.
+// The run-now program's own resources: its main icon 128, the Export icon 140, the Select Store
+// button faces 136 to 139 and the About entry's text 101. Registered once.
 void RegisterRunNowResources();

@@ -36,8 +36,10 @@ public:
         windows << owner;
         rulesAtWindow = int(ruleList().size());
     }
+    void ShowRestoreWindow(platform::win::HWND owner) override { restoreWindows << owner; }
     QStringList modes;
     QList<platform::win::HWND> windows;
+    QList<platform::win::HWND> restoreWindows;
     platform::win::HWND linkOwner = -1;
     int rulesAtWindow = -1;
     bool realRunNow = false;
@@ -192,10 +194,12 @@ TEST(RunNowApp, TheRestoreLayoutListsItsFoldersInFileOrder) {
     EXPECT_EQ(first.folderEntryId, QStringLiteral("F1"));
     EXPECT_TRUE(first.storeStamp.isEmpty());
     EXPECT_EQ(app.restoreList()[1].folderPath, QStringLiteral("B\\Sent"));
+    EXPECT_EQ(app.restoreWindows, QList<platform::win::HWND>{0}) << "4242 names no window";
 
     WriteHandOver(Ints({0, 0, 0}));
     RecordingApp none;
     none.InitInstance(QStringLiteral("\"/p/TavrinRunNowPro\" Restore_Attachment"));
     EXPECT_TRUE(none.restoreList().empty());
+    EXPECT_TRUE(none.restoreWindows.isEmpty());
     EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
 }

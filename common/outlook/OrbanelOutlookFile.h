@@ -115,6 +115,36 @@ public:
     void SetCurrentFolderPath(const QString& path);
     // ---- end of the engine's operations -------------------------------------------------------
 
+    // ---- The run-now program's restore and link update (built in VelkoRunNowPro) --------------
+    // Each takes one message of the folder in work and saves it once, at its end; the details
+    // row names the current folder path. `foreign` counts the description texts the suite did
+    // not make, which are left as they are.
+
+    // Puts back the attachments the message's rollback data records; the records that could
+    // not be put back stay in it, and the message is marked "Processed Role Back". 1 when at
+    // least one was put back.
+    std::int32_t RestoreMessage(const platform::com::DispatchRef& message,
+                                platform::ui::CBCGPGridCtrl* details);
+    // Replaces the suite's links and descriptions by the files they name, and marks the message
+    // "Processed Role Back". 1 when at least one was replaced.
+    std::int32_t RestoreFromShortcuts(const platform::com::DispatchRef& message,
+                                      platform::ui::CBCGPGridCtrl* details, int* foreign = nullptr);
+    // The file one link or recorded description names: 1 with one entry appended to the lists
+    // (the file to `paths`, and to `temporaryFiles` when extracted), else 0 with them unchanged.
+    // `foreign` is set when the attachment is a description the suite did not make.
+    std::int32_t ResolveShortcutAttachment(const platform::com::DispatchRef& attachment, QStringList& names,
+                                           QStringList& contentIds, QStringList& paths,
+                                           QStringList& temporaryFiles, bool* foreign = nullptr);
+    // Re-points the suite's links and descriptions that lie under `oldPath` to `newPath` where
+    // the file is found there. 1 when at least one was re-pointed.
+    std::int32_t UpdateMessageLinks(const platform::com::DispatchRef& message, const QString& oldPath,
+                                    const QString& newPath, platform::ui::CBCGPGridCtrl* details,
+                                    int* foreign = nullptr);
+    // 1 when the link or description was re-pointed.
+    std::int32_t UpdateAttachmentLink(const platform::com::DispatchRef& attachment, const QString& oldPath,
+                                      const QString& newPath, bool* foreign = nullptr);
+    // ---- end of the run-now program's operations ----------------------------------------------
+
     platform::com::DispatchRef session;
     platform::com::DispatchRef currentStore;
     platform::com::DispatchRef currentFolder;
