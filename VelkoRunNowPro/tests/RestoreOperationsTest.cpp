@@ -5,7 +5,9 @@
 #include <QProcess>
 
 #include "VelkoRunNowPro/tests/FailingProxy.h"
+#include "VelkoRunNowPro/tests/RunNowFixture.h"
 #include "common/engine/AttachmentInfoText.h"
+#include "common/engine/ZipArchiverLink.h"
 #include "common/engine/tests/ArchiverProgram.h"
 #include "common/engine/tests/RuleRunFixture.h"
 #include "platform/redemption/RdoDispIds.h"
@@ -236,6 +238,31 @@ INSTANTIATE_TEST_SUITE_P(Steps, RestoreFailure,
                                                     0,
                                                     0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Restore, WhileTheArchiverIsNotRunningZippedOnesStayAsTheyAre) {
+    for (Leave leave : {Record, Link, Description}) {
+        SCOPED_TRACE(int(leave));
+        RuleRun r({Mail(QStringLiteral("one"), {File(QStringLiteral("a.pdf"), "A bytes")})});
+        Configure(r, leave, true);
+        {
+            ArchiverProgram archiver;
+            ASSERT_TRUE(archiver.running());
+            r.run();
+        }
+        ASSERT_TRUE(WaitFor([] { return FindZipArchiverWindow() == 0; }));
+        const QByteArray before = FileBytes(r.message(0)->filePath());
+        const QString records = RollBack(*r.message(0));
+        const DispatchRef message = MessageRef(r, 0);
+        EXPECT_EQ(leave == Record ? r.session.RestoreMessage(message, nullptr)
+                                  : r.session.RestoreFromShortcuts(message, nullptr),
+                  0);
+        auto m = r.message(0);
+        EXPECT_EQ(FileBytes(m->filePath()), before);
+        EXPECT_EQ(RollBack(*m), records) << "the record goes back as it was";
+        EXPECT_EQ(Status(*m), kProcessedRollBack);
+        EXPECT_EQ(FindZipArchiverWindow(), 0) << "the restore never starts the archiver";
+    }
+}
 
 TEST(RestoreFromShortcuts, TwoZippedLinksWithOneEntryNameEachGetTheirOwnFile) {
     ArchiverProgram archiver;
