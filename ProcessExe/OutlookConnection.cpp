@@ -1,6 +1,7 @@
 #include "ProcessExe/OutlookConnection.h"
 
 #include "ProcessExe/ItemsEventSink.h"
+#include "ProcessExe/OutlookEventListener.h"
 #include "ProcessExe/ProcessExeDlg.h"
 #include "common/control/ControlProtocol.h"
 #include "platform/com/Com.h"
@@ -39,6 +40,9 @@ COutlookConnection::COutlookConnection(CProcessExeDlg* owner) : ownerWindow(owne
 
 COutlookConnection::~COutlookConnection() {
     DeleteAllSinks();
+    // Only the connection's reference goes: the client's connection point keeps the listener
+    // advised until the process ends.
+    listener.reset();
     // The session is let go without a logoff, as the watcher always has.
     session.release();
     outlook.release();
@@ -73,6 +77,10 @@ std::int32_t COutlookConnection::Connect() {
         platform::ui::MessageBox(nullptr, message, PRODUCT_TITLE, platform::ui::MB_OK);
         return 0;
     }
+    listener = std::make_shared<COutlookEventListener>();
+    listener->session = session;
+    // Not advised, the watcher still watches its folders; only the send-time restore is missing.
+    listener->Advise(outlook);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/com/Dispatch.h"
 
 class CItemsEventSink;
+class COutlookEventListener;
 class CProcessExeDlg;
 
 using ItemsEventSinkList = std::vector<std::shared_ptr<CItemsEventSink>>;
@@ -24,8 +25,8 @@ public:
     COutlookConnection& operator=(const COutlookConnection&) = delete;
 
     // Creates and logs on the session (a failure there is silent: nothing will be watched),
-    // then creates the mail client's application object. 1 when that object exists; 0 after
-    // the message saying why it could not be created.
+    // then creates the mail client's application object and advises the send listener on its
+    // events. 1 when that object exists; 0 after the message saying why it could not be created.
     std::int32_t Connect();
 
     // 1 when a sink watches the folder; each such sink is bound anew to the current rules.
@@ -47,5 +48,6 @@ public:
     platform::com::DispatchRef outlook;  // "Outlook.Application"
     std::unique_ptr<ItemsEventSinkList> sinks;
     std::int32_t sessionReady = 0;
-    CProcessExeDlg* ownerWindow = nullptr;  // parent of every sink's window
+    std::shared_ptr<COutlookEventListener> listener;  // the connection's reference
+    CProcessExeDlg* ownerWindow = nullptr;            // parent of every sink's window
 };

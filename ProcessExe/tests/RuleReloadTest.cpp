@@ -2,6 +2,7 @@
 // kept and rebound while the folder stays watched, and the failures on the way.
 #include <QFile>
 
+#include "ProcessExe/OutlookEventListener.h"
 #include "ProcessExe/tests/WatcherFixture.h"
 #include "common/control/ControlProtocol.h"
 #include "common/engine/OutlookMailProcessor.h"
@@ -9,6 +10,7 @@
 #include "common/rules/tests/RuleTestDatabase.h"
 #include "platform/com/Com.h"
 #include "platform/mailstore/Profile.h"
+#include "platform/outlook/Application.h"
 #include "platform/ui/Kit.h"
 #include "platform/win/Window.h"
 
@@ -208,6 +210,18 @@ TEST_F(RuleReload, TheRuleStoresErrorBoxLeavesNoSinkOnADeletedList) {
         EXPECT_TRUE(sink.expired());
         EXPECT_TRUE(oldRules.expired());
         ASSERT_TRUE(QFile::rename(DatabasePath() + QStringLiteral(".away"), DatabasePath()));
+    });
+}
+
+TEST_F(RuleReload, TheSendListenerIsAdvisedOnTheMailClient) {
+    RunWatcher([&](CProcessExeApp& app, CProcessExeDlg&) {
+        ASSERT_TRUE(app.connection->listener);
+        EXPECT_NE(app.connection->listener->Cookie(), 0u);
+        EXPECT_EQ(app.connection->listener->session, app.connection->session);
+        platform::com::ConnectionPoint* events = app.connection->outlook.get()->findConnectionPoint(
+            QString::fromLatin1(platform::outlook::ApplicationEventsIid));
+        ASSERT_NE(events, nullptr);
+        EXPECT_TRUE(events->hasSinks());
     });
 }
 
