@@ -59,7 +59,10 @@ CAttachmentRestorDlg::CAttachmentRestorDlg(SourceFolderList* folders, std::int32
     : CProgressDlg(registeredTemplate(), owner, parent),
       m_context(std::make_unique<ST_RESTORE_CONTEXT>()),
       m_folders(folders),
-      m_restoreKind(restoreKind) {}
+      m_restoreKind(restoreKind) {
+    // A fixed frame: the grids keep the template's size.
+    setFixedSize(dluToPixels(findTemplate(kTemplate)->dlu));
+}
 
 CAttachmentRestorDlg::~CAttachmentRestorDlg() = default;
 

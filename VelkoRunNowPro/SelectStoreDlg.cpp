@@ -71,6 +71,7 @@ void ForEachItem(CGenericTree& tree, HTREEITEM item, const std::function<void(HT
 
 CSelectStoreDlg::CSelectStoreDlg(platform::win::HWND owner, QWidget* parent)
     : Dialog(registeredTemplate(), parent), m_owner(platform::win::IsWindow(owner) ? owner : 0) {
+    setFixedSize(dluToPixels(findTemplate(kTemplate)->dlu));
     onClicked(IDC_SELECT_ALL, [this] { SetAllChecks(true); });
     onClicked(IDC_UNSELECT_ALL, [this] { SetAllChecks(false); });
     onClicked(IDC_BROWSE_OLD, [this] { OnBrowse(true); });

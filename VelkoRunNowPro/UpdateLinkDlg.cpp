@@ -53,7 +53,10 @@ int ST_UPDATE_LINK_CONTEXT::ListFolderPaths(QStringList& paths) const {
 CUpdateLinkDlg::CUpdateLinkDlg(CSelectStoreDlg* parent)
     : CProgressDlg(registeredTemplate(), 0, parent),
       m_context(std::make_unique<ST_UPDATE_LINK_CONTEXT>()),
-      m_selectStore(parent) {}
+      m_selectStore(parent) {
+    // A fixed frame: the grids keep the template's size.
+    setFixedSize(dluToPixels(findTemplate(kTemplate)->dlu));
+}
 
 CUpdateLinkDlg::~CUpdateLinkDlg() = default;
 

@@ -330,6 +330,27 @@ TEST(RestoreFromShortcuts, MailFromOutsideNeverMakesItReadOrAttachAFile) {
     }
 }
 
+TEST(LinkUpdate, AMessageThatCannotBeSavedKeepsItsLinksAndCountsNothing) {
+    RuleRun r({Mail(QStringLiteral("one"), {File(QStringLiteral("a.pdf"), "A bytes")})});
+    Configure(r, Link, false);
+    r.run();
+    QTemporaryDir moved;
+    ASSERT_TRUE(QFile::copy(r.saved(QStringLiteral("a.pdf")), moved.filePath(QStringLiteral("a.pdf"))));
+    const QByteArray before = FileBytes(r.message(0)->filePath());
+    auto plan = std::make_shared<FailurePlan>();
+    plan->fails = [](const QString& object, platform::com::DISPID id, InvokeKind kind, int) {
+        return object == QLatin1String("message") && id == DISPID_SAVE && kind == InvokeKind::Method;
+    };
+    platform::ui::CBCGPGridCtrl details;
+    for (int col = 0; col < 5; ++col) details.InsertColumn(col, QString::number(col), 50);
+    EXPECT_EQ(r.session.UpdateMessageLinks(Planted(MessageRef(r, 0), plan, QStringLiteral("message")),
+                                           r.target.path(), moved.path(), &details),
+              0);
+    EXPECT_EQ(details.GetRowCount(), 0);
+    EXPECT_EQ(FileBytes(r.message(0)->filePath()), before);
+    EXPECT_EQ(r.message(0)->attachment(0)->linkPath(), r.saved(QStringLiteral("a.pdf")));
+}
+
 // The link update over links and descriptions the engine made under …/Saved, after the files
 // moved to …/Archive: what is re-pointed, and what stays.
 TEST(LinkUpdate, RePointsOnlyWhatLiesUnderTheOldFolderAndIsFoundAtTheNewPlace) {

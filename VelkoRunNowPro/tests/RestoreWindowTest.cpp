@@ -125,6 +125,29 @@ TEST_F(RestoreWindows, TheRestoreWindowWorksEveryFolderAndSaysHowItWent) {
     }
 }
 
+TEST_F(RestoreWindows, AnUnknownRestoreKindVisitsEveryMessageAndRestoresNothing) {
+    ProcessedStore store({QStringLiteral("Inbox")}, 3);
+    store.Process(QStringLiteral("Inbox"), Leave::Record, false);
+    SourceFolderList folders{store.Entry(QStringLiteral("Inbox"))};
+    ScriptedModalRuns runs({[&](Dialog& d) {
+        auto& dlg = static_cast<CAttachmentRestorDlg&>(d);
+        ASSERT_TRUE(WaitFor([&] { return dlg.workEnded(); }));
+        EXPECT_EQ(Cell(dlg.summaryGrid(), 0, 2), QStringLiteral("3 of 3 Message Process"));
+        EXPECT_EQ(dlg.summaryGrid()->GetRow(0)->GetItem(3)->GetValue().toI4(), 100);
+        EXPECT_EQ(dlg.summaryGrid()->GetRow(0)->GetItem(4)->GetValue().toI4(), 0);
+        EXPECT_EQ(dlg.detailsGrid()->GetRowCount(), 0);
+        Click(dlg, IDCANCEL);
+    }});
+    CAttachmentRestorDlg dlg(&folders, 7, 0);
+    dlg.DoModal();
+    auto m = store.fx.message(store.FolderPath(QStringLiteral("Inbox")), 2);
+    EXPECT_EQ(m->attachmentCount(), 0);
+    EXPECT_FALSE(m->namedProperty(QString::fromLatin1(platform::mailstore::testing::PublicStrings),
+                                  QStringLiteral("WOLPRollBackData"))
+                     .value_or(QString())
+                     .isEmpty());
+}
+
 TEST_F(RestoreWindows, AStopBeforeTheFirstFolderCancelsEveryRow) {
     ProcessedStore store({QStringLiteral("Inbox"), QStringLiteral("Sent")});
     SourceFolderList folders{store.Entry(QStringLiteral("Inbox")), store.Entry(QStringLiteral("Sent"))};
