@@ -93,9 +93,10 @@ public:
     // Replaces the saved attachments as the rule's action part says, marks the message
     // processed and applies its flag, read state and copy or move; 0 for an empty list.
     std::int32_t ApplyPostActions(const platform::com::DispatchRef& message, ProcessDataList& list);
-    // Removes the plain copies this run saved for attachments that were to be taken out of
-    // their message but stayed in it, so a later run finds the target folder as before. Copies
-    // a rule that overwrites existing files saved, and entries of archives, are kept.
+    // Removes the copies this run saved for attachments that were to be taken out of their
+    // message but stayed in it, so a later run finds the target folder as before: plain copies,
+    // and the archives named after their entry. Copies a rule that overwrites existing files
+    // saved, and entries of collecting archives, are kept.
     void RemoveCopiesOfKeptAttachments(const std::vector<const COutlookMailProcessData*>& kept) const;
     // Adds a link to the saved file (or its archive) to the collection: 1 when it was added.
     std::int32_t ReplaceWithLink(const platform::com::DispatchRef& attachments,

@@ -149,8 +149,14 @@ void COutlookMailProcessor::RemoveCopiesOfKeptAttachments(
     // gone; one written over an existing file may be what an earlier link names.
     if (!rule || rule->fileRenamingPage.ifFileExists == 2) return;
     for (const COutlookMailProcessData* item : kept) {
-        if (item->zipped == 1) continue;  // entries stay in their archive: it only grows by appends
-        QFile::remove(item->targetFolder + QLatin1Char('/') + item->newName);
+        if (item->zipped != 1) {
+            QFile::remove(item->targetFolder + QLatin1Char('/') + item->newName);
+            continue;
+        }
+        // An archive named after its entry was made for this one save (the archiver never creates
+        // over a file); an entry of a collecting archive stays, as archives only grow by appends.
+        if (rule->archivePage.zipNameVariable.isEmpty() && !item->zipName.isEmpty())
+            QFile::remove(item->targetFolder + QLatin1Char('/') + item->zipName);
     }
 }
 

@@ -153,27 +153,36 @@ INSTANTIATE_TEST_SUITE_P(
 // An attachment the store refuses to take out (its base64 is cut in a group) stays; the copy
 // saved for it goes again unless the rule only saves.
 TEST(KeptAttachments, LeaveNoCopyBehindUnlessTheRuleOnlySaves) {
-    for (const bool remove : {true, false}) {
-        SCOPED_TRACE(remove);
-        RuleRun r({RawMail("base64-unpadded-and-cut.eml")});
-        r.rule.actionPage.deleteAttachments = remove ? 1 : 0;
-        r.rule.actionPage.leaveShortcut = 1;
-        r.run();
-        EXPECT_EQ(FileBytes(r.saved(QStringLiteral("unpadded.bin"))), QByteArray("ABCDEFG"));
-        const QStringList expected =
-            remove ? QStringList{QStringLiteral("unpadded.bin 7")}
-                   : QStringList{QStringLiteral("cut.bin 6"), QStringLiteral("unpadded.bin 7")};
-        EXPECT_EQ(Listing(r.target.path()), expected);
-        auto m = r.message(0);
-        ASSERT_EQ(m->attachmentCount(), 2);
-        const int cut = remove ? 0 : 1;
-        EXPECT_EQ(m->attachment(cut)->fileName(), QStringLiteral("cut.bin"));
-        EXPECT_FALSE(m->attachment(cut)->isLink());
-        EXPECT_EQ(Status(*m).isEmpty(), remove) << "marked only when everything asked for was done";
-        if (!remove) continue;
-        r.run();
-        EXPECT_EQ(Listing(r.target.path()), expected) << "a later run finds the folder as before";
-    }
+    ArchiverProgram archiver;
+    ASSERT_TRUE(archiver.running());
+    for (const bool zipped : {false, true})
+        for (const bool remove : {true, false}) {
+            SCOPED_TRACE(remove);
+            SCOPED_TRACE(zipped);
+            RuleRun r({RawMail("base64-unpadded-and-cut.eml")});
+            r.rule.actionPage.deleteAttachments = remove ? 1 : 0;
+            r.rule.actionPage.leaveShortcut = 1;
+            r.rule.archivePage.compress = zipped ? 1 : 0;
+            r.rule.archivePage.minSizeKb = 0;
+            r.run();
+            if (!zipped) {
+                EXPECT_EQ(FileBytes(r.saved(QStringLiteral("unpadded.bin"))), QByteArray("ABCDEFG"));
+            }
+            QStringList expected = remove ? QStringList{QStringLiteral("unpadded")}
+                                          : QStringList{QStringLiteral("cut"), QStringLiteral("unpadded")};
+            for (QString& name : expected) name += zipped ? QStringLiteral(".zip") : QStringLiteral(".bin");
+            EXPECT_EQ(QDir(r.target.path()).entryList(QDir::Files), expected);
+            auto m = r.message(0);
+            ASSERT_EQ(m->attachmentCount(), 2);
+            const int cut = remove ? 0 : 1;
+            EXPECT_EQ(m->attachment(cut)->fileName(), QStringLiteral("cut.bin"));
+            EXPECT_FALSE(m->attachment(cut)->isLink());
+            EXPECT_EQ(Status(*m).isEmpty(), remove) << "marked only when everything asked for was done";
+            if (!remove) continue;
+            r.run();
+            EXPECT_EQ(QDir(r.target.path()).entryList(QDir::Files), expected)
+                << "a later run finds the folder as before";
+        }
 }
 
 enum class Plant { DanglingLink, LinkToAFileOutside, LinkedSubFolder };
