@@ -1,5 +1,8 @@
 #include "CompactStorage/CompactStorageDlg.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "CompactStorage/CompactStorageResources.h"
 #include "CompactStorage/MAPIEngine.h"
 #include "CompactStorage/SCProgressDlg.h"
@@ -75,16 +78,22 @@ void CCompactStorageDlg::OnOK() {
         MessageBox(QStringLiteral("Please select at least one store."), PRODUCT_TITLE, MB_OK);
         return;
     }
-    m_bCloseDisabled = true;
+    EnableCloseItem(false);
     EnableControls(false);
     {
         CSCProgressDlg progress(this);
         progress.SetStores(m_stores);
         progress.DoModal();
     }
-    m_bCloseDisabled = false;
+    EnableCloseItem(true);
     EnableControls(true);
     EndDialog(IDOK);
+}
+
+void CCompactStorageDlg::EnableCloseItem(bool enable) {
+    m_bCloseDisabled = !enable;
+    for (QAction* action : GetSystemMenu()->actions())
+        if (action->data().toUInt() == SC_CLOSE) action->setEnabled(enable);
 }
 
 void CCompactStorageDlg::EnableControls(bool enable) {

@@ -35,6 +35,8 @@ protected:
     void OnSysCommand(unsigned command) override;
 
 private:
+    // The system menu's Close item, and the close box and WM_CLOSE with it.
+    void EnableCloseItem(bool enable);
     void EnableControls(bool enable);
 
     platform::win::HWND m_hOwner;

@@ -2,11 +2,13 @@
 // layer, worker and provider windows; message boxes and modal runs answered by script.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTest>
 #include <atomic>
@@ -389,11 +391,13 @@ TEST_F(CompactStorage, TheStoreDialogCannotBeClosedWhileTheCompactionRuns) {
              ASSERT_TRUE(store);
              win::SendMessageW(store->GetSafeHwnd(), WM_CLOSE, 0, 0);
              EXPECT_FALSE(store->ended());
+             EXPECT_FALSE(store->GetSystemMenu()->actions().front()->isEnabled());
              EXPECT_FALSE(store->item<QWidget>(IDCANCEL)->isEnabled());
              ASSERT_TRUE(waitUntilDone(static_cast<CSCProgressDlg&>(d)));
              click(d, IDCANCEL);
          }});
     EXPECT_EQ(templates.size(), 2u);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Process completed successfully.")});
 }
 
 }  // namespace
