@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Selvorant/ActionSchedulingOtherTemplates.h"
 #include "platform/ui/Dialog.h"
 
 using namespace platform::ui;
@@ -110,6 +111,7 @@ void registerAll() {
              {IDOK, ControlKind::DefPushButton, QStringLiteral("OK"), QRect(205, 159, 50, 14), Group},
              {IDCANCEL, ControlKind::PushButton, QStringLiteral("Cancel"), QRect(259, 159, 50, 14), 0},
          }});
+    RegisterActionSchedulingOtherTemplates();
 }
 
 }  // namespace

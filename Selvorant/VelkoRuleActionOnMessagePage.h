@@ -3,7 +3,11 @@
 
 #include "Selvorant/PropertyPageExGen.h"
 
-// A wizard step with its banner and step labels, keeping the buttons the page before it set.
+class CVelkoRuleSheet;
+
+// Edits what the engine does to a message once its attachments are saved: a flag of a chosen
+// colour, read or unread, a copy or move to an Outlook folder chosen with the folder picker, and
+// the saved attachments removed with or without a shortcut or description in their place.
 class CVelkoRuleActionOnMessagePage : public CPropertyPageExGen {
     Q_OBJECT
 public:
@@ -11,4 +15,27 @@ public:
     ~CVelkoRuleActionOnMessagePage() override;
 
     bool OnInitDialog() override;
+    bool OnSetActive() override;
+    platform::ui::LRESULT OnWizardNext() override;
+    void DoDataExchange(platform::ui::DataExchange& dx) override;
+
+    platform::ui::ComboBox* m_cmbFlag = nullptr;
+    QString m_strFlag;
+    platform::ui::Button* m_btnBrowse = nullptr;
+    QString m_strTargetStoreEntryId;
+    QString m_strTargetFolderEntryId;
+    int m_nMarkChoice = 0;      // 0 read, 1 unread
+    int m_nCopyMoveChoice = 0;  // 0 copy, 1 move
+    platform::ui::Edit* m_edtFolder = nullptr;
+    int m_nAttachmentChoice = 0;  // 0 delete, 1 and leave a shortcut, 2 and leave a description
+
+private:
+    CVelkoRuleSheet* sheet() const;
+    void EnableFlag();
+    void EnableMark();
+    void EnableCopyMove();
+    void EnableAttachmentAction();
+    void SetBrowseTip(bool move);
+    void LoadFromRule();
+    void SaveToRule();
 };

@@ -198,11 +198,13 @@ QWidget* Dialog::createControl(const ControlSpec& spec) {
             w = new CheckTree;
             break;
         case ControlKind::DateTime:
-            w = new DateTimeCtrl(nullptr, DateTimeCtrl::ShortDate);
+        case ControlKind::Time: {
+            auto* d = new DateTimeCtrl(
+                nullptr, spec.kind == ControlKind::Time ? DateTimeCtrl::Time : DateTimeCtrl::ShortDate);
+            if (spec.style & RightAlign) d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            w = d;
             break;
-        case ControlKind::Time:
-            w = new DateTimeCtrl(nullptr, DateTimeCtrl::Time);
-            break;
+        }
         case ControlKind::UpDown:
             w = new UpDown;
             break;
