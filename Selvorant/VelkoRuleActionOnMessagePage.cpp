@@ -77,7 +77,8 @@ void CVelkoRuleActionOnMessagePage::EnableMark() {
 
 void CVelkoRuleActionOnMessagePage::EnableCopyMove() {
     const bool on = IsDlgButtonChecked(IDC_ACTION_COPY_MOVE) == BST_CHECKED;
-    for (int id : {IDC_ACTION_COPY, IDC_ACTION_MOVE, IDC_ACTION_FOLDER, IDC_ACTION_BROWSE, IDC_ACTION_FOLDER_LABEL})
+    for (int id :
+         {IDC_ACTION_COPY, IDC_ACTION_MOVE, IDC_ACTION_FOLDER, IDC_ACTION_BROWSE, IDC_ACTION_FOLDER_LABEL})
         EnableDlgItem(id, on);
 }
 
@@ -145,9 +146,10 @@ void CVelkoRuleActionOnMessagePage::LoadFromRule() {
 LRESULT CVelkoRuleActionOnMessagePage::OnWizardNext() {
     UpdateData(true);
     if (IsDlgButtonChecked(IDC_ACTION_COPY_MOVE) == BST_CHECKED && m_edtFolder->text().isEmpty()) {
-        AfxMessageBox(m_nCopyMoveChoice == 1 ? QStringLiteral("Please select folder to move processed messages.")
-                                             : QStringLiteral("Please select folder to copy processed messages."),
-                      MB_OK);
+        MessageBox(m_nCopyMoveChoice == 1
+                       ? QStringLiteral("Please select folder to move processed messages.")
+                       : QStringLiteral("Please select folder to copy processed messages."),
+                   QString(), MB_OK);
         return -1;
     }
     SaveToRule();

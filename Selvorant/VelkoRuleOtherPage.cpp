@@ -56,7 +56,8 @@ bool CVelkoRuleOtherPage::OnSetActive() {
 
 void CVelkoRuleOtherPage::EnableLogOptions() {
     const bool on = IsDlgButtonChecked(IDC_OTHER_ENABLE_LOG) == BST_CHECKED;
-    for (int id : {IDC_OTHER_EVENT_LOG, IDC_OTHER_SOFTWARE_LOG, IDC_OTHER_FAILURE_ONLY_LOG}) EnableDlgItem(id, on);
+    for (int id : {IDC_OTHER_EVENT_LOG, IDC_OTHER_SOFTWARE_LOG, IDC_OTHER_FAILURE_ONLY_LOG})
+        EnableDlgItem(id, on);
 }
 
 void CVelkoRuleOtherPage::LoadFromRule() {

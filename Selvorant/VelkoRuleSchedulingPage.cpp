@@ -97,15 +97,15 @@ LRESULT CVelkoRuleSchedulingPage::OnWizardNext() {
         bool anyDay = false;
         for (int day : m_nDays) anyDay = anyDay || day == 1;
         if (!anyDay) {
-            AfxMessageBox(QStringLiteral("Please select at least one day."), MB_OK);
+            MessageBox(QStringLiteral("Please select at least one day."), QString(), MB_OK);
             return -1;
         }
         // The pickers show dates only, each keeping its own time of day: the end date may be
         // the start's day whatever the times, as the scheduler's due test counts it.
         if (m_nEndChoice == 0 && m_dtStartDate.isValid() && m_dtEndDate.isValid() &&
             m_dtEndDate.toDateTime().date() < m_dtStartDate.toDateTime().date()) {
-            AfxMessageBox(QStringLiteral("The End Date should not be less than Start Date."),
-                          MB_OK | MB_ICONINFORMATION);
+            MessageBox(QStringLiteral("The End Date should not be less than Start Date."), QString(),
+                       MB_OK | MB_ICONINFORMATION);
             m_dtEndDate = m_dtStartDate;
             if (auto* end = item<DateTimeCtrl>(IDC_SCHEDULE_END_DATE)) end->SetTime(m_dtEndDate);
             return -1;
