@@ -11,4 +11,7 @@ public:
     ~CVelkoRuleArchivePage() override;
 
     bool OnInitDialog() override;
+
+    // The compress choice the File Renaming page follows: 0 do not compress, 1 into zip archives.
+    int m_nCompress = 0;
 };

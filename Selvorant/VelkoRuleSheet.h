@@ -48,6 +48,8 @@ public:
 
     CVelkoRuleGeneralPage* GetGeneralPage() const { return m_pGeneralPage.get(); }
     CVelkoRuleSourcePage* GetSourcePage() const { return m_pSourcePage.get(); }
+    CVelkoRuleTargetPage* GetTargetPage() const { return m_pTargetPage.get(); }
+    CVelkoRuleArchivePage* GetArchivePage() const { return m_pArchivePage.get(); }
 
     bool OnInitDialog() override;
 

@@ -27,6 +27,8 @@ TEST_F(RuleWindowsTest, NewRuleIsStoredAndEditedThroughTheWizard) {
         CVelkoRuleSourcePage& source = *wizard.GetSourcePage();
         for (const QString& path : {inbox, old})
             clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, path));
+        press(wizard, ID_WIZNEXT);
+        typeInto(wizard.GetActivePage()->GetDlgItem(IDC_TARGET_FOLDER), m_folder.path());
         while (wizard.GetActiveIndex() < 8) press(wizard, ID_WIZNEXT);
         press(wizard, ID_WIZFINISH);
     });

@@ -8,9 +8,17 @@
 #include "Selvorant/DlgCSVFileSelectName.h"
 #include "Selvorant/DlgFileSize.h"
 #include "Selvorant/DlgPickRule.h"
+#include "Selvorant/DlgRenamingInstanceList.h"
 #include "Selvorant/DlgUniqueRuleName.h"
+#include "Selvorant/RestoreAttachmentFolderDlg.h"
 #include "Selvorant/RuleTemplates.h"
+#include "Selvorant/VelkoAdd.h"
+#include "Selvorant/VelkoAddCategory.h"
+#include "Selvorant/VelkoAddProcessContaint.h"
+#include "Selvorant/VelkoCounterFormat.h"
+#include "Selvorant/VelkoDateFormat.h"
 #include "Selvorant/VelkoEditTemplate.h"
+#include "Selvorant/VelkoMessageFolder.h"
 #include "Selvorant/VelkoRuleGeneralPage.h"
 #include "Selvorant/VelkoRuleSourcePage.h"
 #include "platform/ui/VisualManager.h"
@@ -55,7 +63,18 @@ TEST_F(RuleWindowsTest, RendersTheWizardPages) {
             clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, QString::fromLatin1(path)));
         save(wizard, QStringLiteral("rule-wizard-source.png"));
         press(wizard, ID_WIZNEXT);
+        CPropertyPageExGen& target = *static_cast<CPropertyPageExGen*>(wizard.GetActivePage());
+        typeInto(target.GetDlgItem(IDC_TARGET_FOLDER), m_folder.path());
+        QTest::mouseClick(target.GetDlgItem(IDC_CREATE_SUB_FOLDER), Qt::LeftButton);
+        press(target, IDC_INCLUDE);
+        press(target, IDC_INCLUDE);
         save(wizard, QStringLiteral("rule-wizard-target.png"));
+        press(wizard, ID_WIZNEXT);
+        save(wizard, QStringLiteral("rule-wizard-archive.png"));
+        press(wizard, ID_WIZNEXT);
+        CPropertyPageExGen& renaming = *static_cast<CPropertyPageExGen*>(wizard.GetActivePage());
+        QTest::mouseClick(renaming.GetDlgItem(IDC_MODE_MESSAGE_VALUE), Qt::LeftButton);
+        save(wizard, QStringLiteral("rule-wizard-file-renaming.png"));
         while (wizard.GetActiveIndex() < 8) press(wizard, ID_WIZNEXT);
         save(wizard, QStringLiteral("rule-wizard-other.png"));
     });
@@ -87,4 +106,39 @@ TEST_F(RuleWindowsTest, RendersThePickerAndOptionDialogs) {
                                   [](CDlgCSVFileSelectName& d) { clickListRow(d.m_listCtrl, 1); });
     CVelkoEditTemplate editTemplate;
     render<CVelkoEditTemplate>(editTemplate, QStringLiteral("edit-template.png"));
+    CVelkoDateFormat date;
+    date.m_strDatePattern = QStringLiteral("aa,dd bb,yy  HH:MM:SS");
+    render<CVelkoDateFormat>(date, QStringLiteral("date-format.png"));
+    CVelkoCounterFormat counter;
+    counter.m_strCounterFormat = QStringLiteral("%04d");
+    render<CVelkoCounterFormat>(counter, QStringLiteral("counter-format.png"));
+    CVelkoAdd entry;
+    entry.SetCaption(QStringLiteral("Add Attachment Subject Content"));
+    entry.SetLabel(QStringLiteral("Subject Content:"));
+    render<CVelkoAdd>(entry, QStringLiteral("entry-box.png"),
+                      [](CVelkoAdd& d) { typeInto(d.GetDlgItem(IDC_ADD_TEXT), QStringLiteral("Invoice")); });
+    CVelkoAddCategory category;
+    category.SetCategory(QStringLiteral("Documents"), QStringLiteral("<*.doc><*.pdf>"));
+    render<CVelkoAddCategory>(category, QStringLiteral("add-category.png"));
+    CVelkoAddProcessContaint subjects(CVelkoAddProcessContaint::Subjects);
+    subjects.SetItems({QStringLiteral("Invoice"), QStringLiteral("Receipt")});
+    render<CVelkoAddProcessContaint>(subjects, QStringLiteral("list-editor.png"));
+    CDlgRenamingInstanceList variables;
+    variables.SetVariables(
+        {QStringLiteral("Sender Name"), QStringLiteral("Message Subject Without RE or FW")});
+    render<CDlgRenamingInstanceList>(variables, QStringLiteral("renaming-variables.png"));
+}
+
+TEST_F(RuleWindowsTest, RendersTheFolderPickers) {
+    applyVisualManagerLook();
+    SessionFixture session;
+    CVelkoMessageFolder single;
+    single.m_strFolderPath = QStringLiteral("Personal Folders\\Inbox\\Projects");
+    render<CVelkoMessageFolder>(single, QStringLiteral("message-folder.png"));
+    CRestoreAttachmentFolderDlg restore;
+    render<CRestoreAttachmentFolderDlg>(
+        restore, QStringLiteral("restore-folders.png"), [](CRestoreAttachmentFolderDlg& d) {
+            clickStateIcon(d.m_treeFolders,
+                           findItem(d.m_treeFolders, QStringLiteral("Personal Folders\\Inbox")));
+        });
 }

@@ -14,15 +14,14 @@ namespace {
 const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
 
 // A stored rule with every part away from its defaults.
-ST_RULE_INFO storedRule(const SessionFixture& session) {
+ST_RULE_INFO storedRule(const SessionFixture& session, const QString& targetFolder) {
     ST_RULE_INFO r;
     r.generalPage.ruleName = QStringLiteral("Invoices");
     r.generalPage.ruleType = RULE_TYPE_INCOMING;
     r.generalPage.automaticProcessing = 1;
     r.sourceFolders = {session.sourceFolder(kInbox)};
-    r.targetPage = {
-        1, QStringLiteral("/srv/invoices"), QStringLiteral("yyyy"), {QStringLiteral("Sender Name")}};
-    r.fileRenamingPage = {2, {QStringLiteral("File Name")}, QStringLiteral("dd"), QStringLiteral("%04d"), 1};
+    r.targetPage = {1, targetFolder, QStringLiteral("yyyy"), {QStringLiteral("Message Date")}};
+    r.fileRenamingPage = {2, {QStringLiteral("File Name")}, QStringLiteral("dd"), QStringLiteral("%04d"), 0};
     r.archivePage = {1,  QStringLiteral("Message Date"), QStringLiteral("pw"),
                      12, QStringLiteral("<*.zip>"),      QStringLiteral("mm")};
     r.filterPage.filterFlags = 0x43;
@@ -154,6 +153,7 @@ TEST_F(RuleWindowsTest, EachPageSetsItsButtonsAndShowsItsStep) {
                                                 : CPropertyPageExGen::StepTextColour())
                     << page << " " << n;
             }
+            if (page == 2) typeInto(wizard.GetActivePage()->GetDlgItem(IDC_TARGET_FOLDER), m_folder.path());
             if (page == 1)
                 clickStateIcon(wizard.GetSourcePage()->m_treeCtrl,
                                findItem(wizard.GetSourcePage()->m_treeCtrl, kInbox));
@@ -178,7 +178,7 @@ TEST_F(RuleWindowsTest, EachPageSetsItsButtonsAndShowsItsStep) {
 
 TEST_F(RuleWindowsTest, CancelOnAPageResetsOnlyThatPagesPart) {
     SessionFixture session;
-    const ST_RULE_INFO stored = storedRule(session);
+    const ST_RULE_INFO stored = storedRule(session, m_folder.path());
     const int id = addRule(stored);
     const ST_RULE_INFO before = readRule(id);
     enum How { CancelButton, EscapeKey, CloseBox };

@@ -72,9 +72,8 @@ QString FormatTimeCodes(const QString& format, const QDateTime& dateTime) {
     return result;
 }
 
-QString FormatDateByPattern(const QString& pattern, const platform::com::OleDateTime& date) {
-    using platform::com::OleDateTime;
-    QString format = pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern;
+QString DatePatternToTimeCodes(const QString& pattern) {
+    QString format = pattern;
     static const std::array<std::pair<const char*, const char*>, 11> kElements = {{
         {"mm", "%m"},
         {"dd", "%d"},
@@ -90,6 +89,13 @@ QString FormatDateByPattern(const QString& pattern, const platform::com::OleDate
     }};
     for (const auto& [element, code] : kElements)
         format.replace(QLatin1String(element), QLatin1String(code), Qt::CaseSensitive);
+    return format;
+}
+
+QString FormatDateByPattern(const QString& pattern, const platform::com::OleDateTime& date) {
+    using platform::com::OleDateTime;
+    QString format = pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern;
+    format = DatePatternToTimeCodes(format);
 
     QString text;
     if (date.status() == OleDateTime::Null) {

@@ -13,6 +13,10 @@
 // "Invalid DateTime".
 QString FormatDateByPattern(const QString& pattern, const platform::com::OleDateTime& date);
 
+// The pattern's elements replaced by their time-format codes, one element after the other
+// (mm, dd, yyyy, yy, aa, AA, bb, BB, HH, MM, SS; case counts); other text stays as it is.
+QString DatePatternToTimeCodes(const QString& pattern);
+
 // The time-format step alone: %m %d %Y %y %a %A %b %B %H %M %S are replaced by their value
 // (English names, fixed widths); every other character, a "%" before anything else included,
 // stays as it is.

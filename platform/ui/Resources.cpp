@@ -118,7 +118,37 @@ QPixmap largeStrip(int cells) {
     return QPixmap::fromImage(img);
 }
 
-enum class Glyph { Plus, Pencil, Cross, Import, Folder, Calendar, Clip, Dot, Arrow, Tick, Envelope };
+enum class Glyph {
+    Plus,
+    Pencil,
+    Cross,
+    Import,
+    Folder,
+    Calendar,
+    Clip,
+    Dot,
+    Arrow,
+    Tick,
+    Envelope,
+    // The moves of list-to-list choosers, and the variable and counter choosers.
+    Right,
+    Left,
+    AllRight,
+    AllLeft,
+    Up,
+    Down,
+    Variables,
+    Counter,
+};
+
+// A solid triangle pointing along (dx, dy) with its tip at (x, y).
+void drawPointer(QPainter& p, qreal x, qreal y, int dx, int dy) {
+    const qreal depth = 5.5, half = 4.5;
+    const QPointF tip(x, y);
+    const QPointF back(x - dx * depth, y - dy * depth);
+    p.drawPolygon(
+        QPolygonF({tip, back + QPointF(dy * half, dx * half), back - QPointF(dy * half, dx * half)}));
+}
 
 QPixmap iconGlyph(Glyph glyph, QColor colour, int size) {
     QPixmap pm(size, size);
@@ -188,6 +218,46 @@ QPixmap iconGlyph(Glyph glyph, QColor colour, int size) {
             p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
             p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
             break;
+        case Glyph::Right:
+            drawPointer(p, 11.5, 8, 1, 0);
+            break;
+        case Glyph::Left:
+            drawPointer(p, 4.5, 8, -1, 0);
+            break;
+        case Glyph::AllRight:
+            drawPointer(p, 8.5, 8, 1, 0);
+            drawPointer(p, 14.5, 8, 1, 0);
+            break;
+        case Glyph::AllLeft:
+            drawPointer(p, 1.5, 8, -1, 0);
+            drawPointer(p, 7.5, 8, -1, 0);
+            break;
+        case Glyph::Up:
+            drawPointer(p, 8, 4.5, 0, -1);
+            p.drawRect(QRectF(6.5, 9.5, 3, 4));
+            break;
+        case Glyph::Down:
+            drawPointer(p, 8, 11.5, 0, 1);
+            p.drawRect(QRectF(6.5, 2.5, 3, 4));
+            break;
+        case Glyph::Variables: {
+            QFont font = p.font();
+            font.setPixelSize(11);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(colour.darker(130));
+            p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("%"));
+            break;
+        }
+        case Glyph::Counter: {
+            QFont font = p.font();
+            font.setPixelSize(11);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(colour.darker(130));
+            p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("#"));
+            break;
+        }
     }
     return pm;
 }
@@ -218,13 +288,16 @@ Store& store() {
         st->icons.insert(167, glyphIcon(Glyph::Envelope, QColor(90, 130, 200)));
         st->icons.insert(133, glyphIcon(Glyph::Envelope, QColor(90, 130, 200)));
         st->icons.insert(134, glyphIcon(Glyph::Folder, QColor(120, 170, 230)));
-        st->icons.insert(211, glyphIcon(Glyph::Clip, QColor(80, 80, 80)));
-        st->icons.insert(212, glyphIcon(Glyph::Arrow, QColor(60, 140, 60)));
-        st->icons.insert(213, glyphIcon(Glyph::Arrow, QColor(200, 90, 40)));
-        st->icons.insert(214, glyphIcon(Glyph::Tick, QColor(40, 150, 60)));
-        st->icons.insert(215, glyphIcon(Glyph::Cross, QColor(150, 150, 150)));
-        st->icons.insert(216, glyphIcon(Glyph::Dot, QColor(60, 120, 220)));
-        for (int id : {219, 220, 221, 222, 223, 224}) st->icons.insert(id, glyphIcon(Glyph::Dot, tint(id)));
+        // Include and exclude one or all, move up and down, then the variable and counter choosers.
+        st->icons.insert(211, glyphIcon(Glyph::Left, QColor(200, 90, 40)));
+        st->icons.insert(212, glyphIcon(Glyph::Down, QColor(60, 120, 220)));
+        st->icons.insert(213, glyphIcon(Glyph::AllLeft, QColor(200, 90, 40)));
+        st->icons.insert(214, glyphIcon(Glyph::AllRight, QColor(40, 150, 60)));
+        st->icons.insert(215, glyphIcon(Glyph::Right, QColor(40, 150, 60)));
+        st->icons.insert(216, glyphIcon(Glyph::Up, QColor(60, 120, 220)));
+        for (int id : {219, 220, 221, 222}) st->icons.insert(id, glyphIcon(Glyph::Dot, tint(id)));
+        st->icons.insert(223, glyphIcon(Glyph::Variables, QColor(120, 60, 170)));
+        st->icons.insert(224, glyphIcon(Glyph::Counter, QColor(60, 110, 200)));
         return st;
     }();
     return *s;
