@@ -120,8 +120,8 @@ void registerAll() {
          QStringLiteral("Choose the counter format"),
          QSize(174, 50),
          {
-             {-1, ControlKind::Static, QStringLiteral("Counter format:"), QRect(7, 10, 60, 9), 0},
-             {IDC_COUNTER_FORMAT, ControlKind::ComboDropList, {}, QRect(70, 8, 97, 80), Group | Sorted},
+             {-1, ControlKind::Static, QStringLiteral("Counter format:"), QRect(7, 10, 64, 9), 0},
+             {IDC_COUNTER_FORMAT, ControlKind::ComboDropList, {}, QRect(74, 8, 93, 80), Group | Sorted},
              {IDOK, ControlKind::DefPushButton, QStringLiteral("OK"), QRect(63, 29, 50, 14), Group},
              {IDCANCEL, ControlKind::PushButton, QStringLiteral("Cancel"), QRect(117, 29, 50, 14), 0},
          }});
@@ -130,10 +130,10 @@ void registerAll() {
          QStringLiteral("Choose a date format"),
          QSize(205, 65),
          {
-             {-1, ControlKind::Static, QStringLiteral("Date Format :"), QRect(7, 10, 55, 9), 0},
-             {IDC_DATE_PATTERN, ControlKind::ComboDropList, {}, QRect(64, 8, 134, 120), Group | Sorted},
-             {-1, ControlKind::Static, QStringLiteral("Date Sample:"), QRect(7, 27, 55, 9), 0},
-             {IDC_DATE_SAMPLE, ControlKind::Edit, {}, QRect(64, 25, 134, 13), Group | ReadOnly},
+             {-1, ControlKind::Static, QStringLiteral("Date Format :"), QRect(7, 10, 60, 9), 0},
+             {IDC_DATE_PATTERN, ControlKind::ComboDropList, {}, QRect(69, 8, 129, 120), Group | Sorted},
+             {-1, ControlKind::Static, QStringLiteral("Date Sample:"), QRect(7, 27, 60, 9), 0},
+             {IDC_DATE_SAMPLE, ControlKind::Edit, {}, QRect(69, 25, 129, 13), Group | ReadOnly},
              {IDOK, ControlKind::DefPushButton, QStringLiteral("OK"), QRect(94, 44, 50, 14), Group},
              {IDCANCEL, ControlKind::PushButton, QStringLiteral("Cancel"), QRect(148, 44, 50, 14), 0},
          }});
