@@ -18,6 +18,9 @@
 namespace platform::redemption {
 
 inline constexpr const char* SessionProgId = "Redemption.RDOSession";
+// Adds files to the mail client's item: works on the store message the item offers through
+// mailstore::StoreMessageSource.
+inline constexpr const char* SafePostItemProgId = "Redemption.SafePostItem";
 
 // What the address-book dialog is asked to show.
 struct AddressBookRequest {

@@ -9,10 +9,14 @@ const int platform_redemption_registration = 1;
 }
 
 namespace platform::redemption {
+
+std::shared_ptr<com::Dispatch> createSafePostItem();
+
 namespace {
 struct Registrar {
     Registrar() {
         com::registerClass(QString::fromLatin1(SessionProgId), [] { return std::make_shared<RdoSession>(); });
+        com::registerClass(QString::fromLatin1(SafePostItemProgId), createSafePostItem);
     }
 };
 const Registrar registrar;
