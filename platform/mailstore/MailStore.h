@@ -250,6 +250,8 @@ public:
     // link stands at path (it is never written through); Invalid once removed.
     void saveAsFile(const QString& path) const;
     bool isRemoved() const;
+    // Whether both views show one part of one message.
+    bool sameAs(const Attachment& other) const;
 
     ~Attachment();
 
