@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -206,7 +207,10 @@ public:
     // on disk since they were read, Io on disk failure; the message on disk is then unchanged.
     void save();
     // Both save pending changes first and carry the records along. Raise as save() does.
-    std::shared_ptr<Message> copyTo(Folder& target);
+    // `beforeItAppears` (when given) runs with the copy's unique name once its records are in
+    // place and before its file appears in the target.
+    std::shared_ptr<Message> copyTo(Folder& target,
+                                    const std::function<void(const QString& unique)>& beforeItAppears = {});
     std::shared_ptr<Message> moveTo(Folder& target);  // this object is gone afterwards
 
     // The message as it would be written now.

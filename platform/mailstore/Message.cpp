@@ -714,7 +714,8 @@ QString freeUniqueName(const QString& dir, const QString& wanted) {
 }
 }  // namespace
 
-std::shared_ptr<Message> Message::copyTo(Folder& target) {
+std::shared_ptr<Message> Message::copyTo(Folder& target,
+                                         const std::function<void(const QString& unique)>& beforeItAppears) {
     save();
     const QString source = d->folder->directory();
     const QString dest = target.directory();
@@ -731,6 +732,7 @@ std::shared_ptr<Message> Message::copyTo(Folder& target) {
         QByteArray records;
         if (fs::readFileIfExists(detail::metaPath(source, d->unique), records))
             fs::writeAtomically(detail::metaPath(dest, unique), records);
+        if (beforeItAppears) beforeItAppears(unique);
         const QString flags = detail::infoFlagsOf(QFileInfo(current).fileName());
         fs::writeAtomically(dest + QStringLiteral("/cur/") + unique + QStringLiteral(":2,") + flags, bytes,
                             dest + QStringLiteral("/tmp"));

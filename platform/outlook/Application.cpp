@@ -2,6 +2,9 @@
 
 #include "platform/com/Com.h"
 #include "platform/mailstore/Profile.h"
+#include "platform/outlook/OutboxServer.h"
+#include "platform/win/NamedMutex.h"
+#include "platform/win/WinTypes.h"
 
 // The linker is told to keep this symbol (see CMakeLists.txt), so the registrar below runs in
 // every program that links the layer, even from a static library.
@@ -13,8 +16,20 @@ const int platform_outlook_registration = 1;
 namespace platform::outlook {
 namespace {
 
+// One process at a time serves the Outboxes.
+const QString kServingMutex = QStringLiteral("TavrinOutlookOutboxes");
+
 class Application : public com::Dispatch {
 public:
+    Application(const mailstore::Profile& profile, const QString& profilePath) {
+        m_serving = win::CreateMutexW(kServingMutex);
+        if (!m_serving || win::GetLastError() == win::ERROR_ALREADY_EXISTS) {
+            m_serving.reset();
+            return;
+        }
+        m_server = std::make_unique<OutboxServer>(profile, profilePath, m_events);
+    }
+
     com::Variant invoke(com::DISPID id, com::InvokeKind, const std::vector<com::Variant>&) override {
         throw com::ComError(com::DISP_E_MEMBERNOTFOUND, QStringLiteral("Unknown member %1").arg(id),
                             QStringLiteral("Outlook"));
@@ -33,13 +48,16 @@ public:
 
 private:
     com::ConnectionPoint m_events;
+    win::MutexHandle m_serving;
+    std::unique_ptr<OutboxServer> m_server;  // after m_events, which it fires
 };
 
 std::shared_ptr<com::Dispatch> createApplication() {
     QString error;
-    if (!mailstore::Profile::load(mailstore::Profile::defaultPath(), &error))
-        throw com::ComError(com::REGDB_E_CLASSNOTREG, error, QStringLiteral("Outlook"));
-    return std::make_shared<Application>();
+    const QString path = mailstore::Profile::defaultPath();
+    const auto profile = mailstore::Profile::load(path, &error);
+    if (!profile) throw com::ComError(com::REGDB_E_CLASSNOTREG, error, QStringLiteral("Outlook"));
+    return std::make_shared<Application>(*profile, path);
 }
 
 struct Registrar {
