@@ -1,5 +1,6 @@
 // TavrinDemoStore: gives a fresh user profile a demo mail store to try the suite on.
 //   TavrinDemoStore [config folder]
+//   TavrinDemoStore forward <folder> [config folder]   queues a forward of a mail of <folder>
 // Does nothing when the profile file already exists; otherwise writes two stores (a few
 // realistic messages: documents, an inline image, a forwarded message, non-ASCII names) and an
 // address book into the config folder (default: the user's private config folder).
@@ -14,6 +15,7 @@
 #include <QTextStream>
 
 #include "platform/mailstore/MailStore.h"
+#include "platform/mailstore/demo/QueueForward.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/win/Folders.h"
 
@@ -165,10 +167,17 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
+    QStringList arguments = app.arguments().mid(1);
+    const bool forward = !arguments.isEmpty() && arguments.first() == QLatin1String("forward");
+    if (forward && arguments.size() < 2) {
+        QTextStream(stderr) << "TavrinDemoStore: forward needs the folder to forward from, e.g. Inbox\n";
+        return 1;
+    }
+    const QString folderPath = forward ? arguments[1] : QString();
+    if (forward) arguments = arguments.mid(2);
     // The profile's folder is private like the default one: made 0700, refused when it is
     // another user's or a symbolic link.
-    const QString config =
-        app.arguments().size() > 1 ? QDir::cleanPath(app.arguments()[1]) : Profile::configDir();
+    const QString config = !arguments.isEmpty() ? QDir::cleanPath(arguments[0]) : Profile::configDir();
     if (config.isEmpty() || !platform::win::EnsurePrivateFolder(config)) {
         QTextStream(stderr) << "TavrinDemoStore: "
                             << (config.isEmpty() ? QStringLiteral("the config folder") : config)
@@ -176,6 +185,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString profilePath = config + QStringLiteral("/profile.ini");
+    if (forward) {
+        QTextStream err(stderr);
+        return QueueForward(profilePath, folderPath, out, err);
+    }
     if (QFileInfo::exists(profilePath)) {
         out << "Mail profile found: " << profilePath << "\n";
         return 0;

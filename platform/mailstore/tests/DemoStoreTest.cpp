@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/mailstore/MailStore.h"
+#include "platform/mailstore/Submission.h"
 
 using namespace platform::mailstore;
 
@@ -134,6 +135,41 @@ TEST(DemoStore, TheProfileFolderIsPrivateAndALinkedOneIsRefused) {
         EXPECT_EQ(modeOf(c.written), mode_t(0700));
         EXPECT_TRUE(QFileInfo::exists(c.written + QStringLiteral("/profile.ini")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+int runForward(const QStringList& arguments) {
+    QProcess p;
+    p.start(program(), QStringList{QStringLiteral("forward")} + arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    return p.exitCode();
+}
+
+TEST(DemoStore, ForwardQueuesACompleteSubmittedForwardAndRefusesAMissingFolder) {
+    QTemporaryDir config;
+    ASSERT_EQ(run(config.path()), 0);
+    const QString profilePath = config.path() + QStringLiteral("/profile.ini");
+    EXPECT_EQ(runForward({QStringLiteral("No such folder"), config.path()}), 1);
+    EXPECT_EQ(runForward({}), 1);
+    auto store = Store::open(Profile::load(profilePath)->stores[0], profilePath);
+    const auto outboxBefore = store->folderByNames({QStringLiteral("Outbox")});
+    EXPECT_TRUE(!outboxBefore || outboxBefore->messageNames().isEmpty());
+
+    ASSERT_EQ(runForward({QStringLiteral("Inbox"), config.path()}), 0);
+    const auto outbox = store->folderByNames({QStringLiteral("Outbox")});
+    ASSERT_TRUE(outbox);
+    const QStringList queued = outbox->messageNames();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_TRUE(IsSubmitted(*outbox, queued[0]));
+    const auto forward = outbox->openMessage(queued[0]);
+    EXPECT_TRUE(forward->property(tags::Subject).value_or(QString()).startsWith(QStringLiteral("FW: ")));
 }
 
 }  // namespace
