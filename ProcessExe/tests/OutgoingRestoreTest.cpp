@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <map>
 
@@ -19,6 +20,8 @@
 #include "common/control/ZipRequest.h"
 #include "common/engine/AttachmentInfoText.h"
 #include "common/engine/OutlookMailProcessData.h"
+#include "platform/mailstore/Submission.h"
+#include "platform/mailstore/testing/StoreFixture.h"
 #include "platform/outlook/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
@@ -493,6 +496,72 @@ TEST_F(OutgoingRestore, AZippedLinkWithoutTheArchiverShowsTheArchiveAndEntryJoin
     RestoreOriginalAttachments(fake::ref(mail.item));
     EXPECT_EQ(shown, QStringLiteral("/srv/saved/mail.zipdata.csv"));
     EXPECT_EQ(mail.Names(), QStringList({QStringLiteral("data.csv")}));
+}
+
+// End to end: a processed message queued in the Outbox goes through the real application object,
+// the listener and the session library's safe post item, and reaches Sent Items with its files.
+TEST_F(ZippedLinks, AQueuedMessageReachesSentItemsWithItsOriginalsAndNoLinkLeft) {
+    platform::com::registerClass(post.kProgId, post.previous);
+    const QString report =
+        Saved(QStringLiteral("saved/report(1).pdf"), QByteArray("%PDF report \x00\x01", 14));
+    Saved(QStringLiteral("saved/photo(1).png"), "png \x89 bytes");
+    const QString archive = Zip(QStringLiteral("zipped"), QStringLiteral("data.csv"), "a,b\n1,2\n");
+    COutlookMailProcessData description;
+    description.targetFolder = files.filePath(QStringLiteral("saved"));
+    description.originalName = QStringLiteral("photo.png");
+    description.newName = QStringLiteral("photo(1).png");
+    const QString text = files.filePath(QStringLiteral("description.txt"));
+    ASSERT_EQ(WriteAttachmentInfoFile(text, description), 1);
+
+    using namespace platform::mailstore::testing;
+    using Kind = FixtureAttachment::Kind;
+    StoreFixture fx({FixtureStore{
+        .folders = {
+            FixtureFolder{.path = QStringLiteral("Inbox"),
+                          .messages = {FixtureMessage{
+                              .subject = QStringLiteral("Figures"),
+                              .attachments = {{.fileName = kAttachmentInfoFileName, .data = ReadAll(text)},
+                                              {.kind = Kind::Link,
+                                               .fileName = QStringLiteral("report.pdf"),
+                                               .linkPath = report},
+                                              {.kind = Kind::Link,
+                                               .fileName = QStringLiteral("data.csv"),
+                                               .linkPath = archive,
+                                               .displayName = QStringLiteral("data.csv<Zip File Name>")}}}}},
+            FixtureFolder{.path = QStringLiteral("Outbox")}}}});
+    const QString inbox = QStringLiteral("Personal Folders\\Inbox");
+    const auto processed = fx.message(inbox, 0);
+    ASSERT_EQ(processed->attachment(0)->fileName(), kAttachmentInfoFileName);
+    processed->attachment(0)->setProperty(0x6100001F, kAttachmentInfoFileName);
+    processed->save();
+    platform::mailstore::SubmitCopy(*processed, *fx.folder(QStringLiteral("Personal Folders\\Outbox")));
+
+    DispatchRef app;
+    ASSERT_TRUE(
+        platform::com::CreateDispatch(QString::fromLatin1(platform::outlook::ApplicationProgId), app));
+    auto listener = std::make_shared<COutlookEventListener>();
+    ASSERT_EQ(listener->Advise(app), platform::com::S_OK);
+    const QString sentPath = QStringLiteral("Personal Folders\\Sent Items");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fx.folder(sentPath) && fx.folder(sentPath)->messageNames().size() == 1; }, 30000));
+
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    const auto sent = fx.message(sentPath, 0);
+    std::map<QString, QByteArray> attached;
+    for (int i = 0; i < sent->attachmentCount(); ++i) {
+        const auto a = sent->attachment(i);
+        EXPECT_FALSE(a->isLink()) << a->fileName().toStdString();
+        attached[a->fileName()] = a->contents();
+    }
+    const std::map<QString, QByteArray> expected = {
+        {QStringLiteral("photo.png"), "png \x89 bytes"},
+        {QStringLiteral("report.pdf"), QByteArray("%PDF report \x00\x01", 14)},
+        {QStringLiteral("data.csv"), "a,b\n1,2\n"},
+    };
+    EXPECT_EQ(attached, expected);
+    EXPECT_TRUE(fx.folder(QStringLiteral("Personal Folders\\Outbox"))->messageNames().isEmpty());
+    // The processed original keeps its links.
+    EXPECT_EQ(fx.message(inbox, 0)->attachmentCount(), 3);
 }
 
 // ---- the listener
