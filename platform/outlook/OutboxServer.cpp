@@ -56,14 +56,15 @@ void OutboxServer::serve() {
                 continue;  // an Outbox that went away is served again when files arrive
             }
             for (const QString& unique : names)
-                if (!m_failed.contains(unique) && mailstore::IsSubmitted(*outbox.folder, unique))
-                    send(outbox, unique);
+                if (!m_failed.contains(unique) && mailstore::IsSubmitted(*outbox.folder, unique) &&
+                    !send(outbox, unique))
+                    return;
         }
     } while (m_again);
     m_serving = false;
 }
 
-void OutboxServer::send(const Outbox& outbox, const QString& uniqueName) {
+bool OutboxServer::send(Outbox outbox, const QString& uniqueName) {
     std::shared_ptr<mailstore::Message> message;
     try {
         message = outbox.folder->openMessage(uniqueName);
@@ -72,17 +73,20 @@ void OutboxServer::send(const Outbox& outbox, const QString& uniqueName) {
     }
     if (!message) {
         mailstore::ClearSubmitted(*outbox.folder, uniqueName);
-        return;
+        return true;
     }
+    const std::weak_ptr<int> alive = m_alive;
     com::Variant cancel = com::Variant::fromBool(false);
     // The event's arguments in reverse order: Cancel first, then the item.
     m_events.fire(DISPID_ITEMSEND,
                   {com::Variant::byRef(&cancel), com::Variant::fromDispatch(MailItemFor(message))});
+    // The mail stays submitted: the next server raises it again.
+    if (alive.expired()) return false;
     try {
         if (cancel.toBool()) {
             // Stays in the Outbox unsent, as the sink asked.
             mailstore::ClearSubmitted(*outbox.folder, uniqueName);
-            return;
+            return true;
         }
         auto sent = outbox.store->folderByNames({kSentItems});
         if (!sent) sent = outbox.store->rootFolder()->addChild(kSentItems, QStringLiteral("IPF.Note"));
@@ -96,6 +100,7 @@ void OutboxServer::send(const Outbox& outbox, const QString& uniqueName) {
     } catch (const com::ComError&) {
         m_failed.insert(uniqueName);  // a Cancel that is no Boolean: kept for the next start
     }
+    return true;
 }
 
 }  // namespace platform::outlook

@@ -30,7 +30,8 @@ private:
     };
     void schedule();
     void serve();
-    void send(const Outbox& outbox, const QString& uniqueName);
+    // False when a sink ended the application, and so this server, during the event.
+    bool send(Outbox outbox, const QString& uniqueName);
 
     com::ConnectionPoint& m_events;
     std::vector<Outbox> m_outboxes;
@@ -39,6 +40,7 @@ private:
     bool m_scheduled = false;
     bool m_serving = false;
     bool m_again = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace platform::outlook

@@ -140,4 +140,20 @@ TEST_F(OutboxServerTest, OnlyTheFirstApplicationServesAndTheNextStartRaisesWhatW
     EXPECT_EQ(sink->subjects, QStringList{QStringLiteral("Second")});
 }
 
+// The watcher may let go of the application inside the event (it is closing): the mail stays
+// submitted for the next start.
+TEST_F(OutboxServerTest, AnApplicationEndedInsideTheEventLeavesTheMailForTheNextStart) {
+    DispatchRef app;
+    sink->act = [&](Variant&, const DispatchRef&) { app.release(); };
+    submit(0);
+    app = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.isNull(); }, 10000));
+    EXPECT_EQ(count(Outbox), 2);
+    EXPECT_EQ(count(Sent), 0);
+    sink = std::make_shared<SendSink>();
+    const DispatchRef again = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(Sent) == 1; }, 10000));
+    EXPECT_EQ(sink->subjects, QStringList{QStringLiteral("FW: plans")});
+}
+
 }  // namespace
