@@ -3,6 +3,8 @@
 // the folder.
 //   tavrin_bench_engine <maildir folder>
 // Make the folder with bench/make-corpus.py (2,000 messages of three attachments by default).
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +17,7 @@
 #include "common/control/HandOverFile.h"
 #include "common/engine/OutlookMailProcessor.h"
 #include "common/outlook/OrbanelOutlookFile.h"
+#include "platform/mailstore/IoStats.h"
 #include "platform/mailstore/MailStore.h"
 #include "platform/mailstore/Profile.h"
 
@@ -36,6 +39,7 @@ qint64 Bytes(const QStringList& files) {
 }
 
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+double Seconds(qint64 ns) { return double(ns) / 1e9; }
 
 }  // namespace
 
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
         err << "cp failed\n";
         return 1;
     }
+    // Real mail is on disk before a rule runs over it: the copy counts once it is durable too.
+    ::sync();
     const double copySeconds = Seconds(timer);
 
     double ripmimeSeconds = -1;
@@ -118,10 +124,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     processor.SetLocation(QStringLiteral("Bench\\Inbox"), folderId, storeId);
+    platform::mailstore::resetIoStats();
     timer.restart();
     COrbanelOutlookFile::ProcessFolder(&session, folder, nullptr, nullptr);
     const double ruleSeconds = Seconds(timer);
     session.Logoff();
+    const platform::mailstore::IoStats io = platform::mailstore::ioStats();
 
     const int saved = int(QDir(rule.targetPage.targetFolder).entryList(QDir::Files).size());
     out << "messages: " << files.size() << "\n";
@@ -129,6 +137,13 @@ int main(int argc, char** argv) {
     out << "files saved: " << saved << "\n";
     out << "rule (save and link): " << ruleSeconds << " s (" << files.size() / ruleSeconds << " messages/s, "
         << mb / ruleSeconds << " MB/s)\n";
+    out << "  parse: " << Seconds(io.parseNs) << " s, decode: " << Seconds(io.decodeNs)
+        << " s, save: " << Seconds(io.saveNs) << " s, rewrite: " << Seconds(io.rewriteNs)
+        << " s, sync: " << Seconds(io.syncNs) << " s, other: "
+        << ruleSeconds - Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.syncNs) << " s\n";
+    out << "  syncs per message: " << double(io.fileSyncs + io.folderSyncs) / files.size() << " ("
+        << double(io.fileSyncs) / files.size() << " of files, " << double(io.folderSyncs) / files.size()
+        << " of folders)\n";
     if (ripmimeSeconds >= 0)
         out << "ripmime per message: " << ripmimeSeconds << " s (" << files.size() / ripmimeSeconds
             << " messages/s, " << mb / ripmimeSeconds << " MB/s; rule is " << ripmimeSeconds / ruleSeconds

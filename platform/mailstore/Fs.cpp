@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/mailstore/Fs_p.h"
+#include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/MailError.h"
 
 namespace platform::mailstore::fs {
@@ -39,23 +42,36 @@ bool writeAll(int fd, const QByteArray& bytes) {
     }
     return true;
 }
-}  // namespace
 
-void syncFolder(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // the rename itself stands; a folder we cannot open we cannot sync
-    ::fsync(fd);
-    ::close(fd);
+int timedSync(int fd, const QString& path, std::atomic<qint64>& count) {
+    QElapsedTimer timer;
+    timer.start();
+    const int rc = ::fsync(fd);
+    detail::ioCounters().syncNs += timer.nsecsElapsed();
+    ++count;
+    detail::noteSync(path);
+    return rc;
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir, int mode) {
-    const QString targetDir = QFileInfo(path).absolutePath();
-    const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
+// Folders whose new names are not yet durable, synced before the next change that relies on them.
+struct PendingFolders {
+    std::mutex mutex;
+    std::set<QString> dirs;
+    // Folders whose own names are known durable: each level above a saved copy is synced once.
+    std::set<QString> durableNames;
+    ~PendingFolders() { syncPendingFolders(); }
+};
+PendingFolders& pending() {
+    static PendingFolders folders;
+    return folders;
+}
+
+void writeSynced(const QString& path, const QByteArray& bytes, const QString& dir, int mode) {
     const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
     const QByteArray tmpName = QFile::encodeName(tmp);
     const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, bytes) || timedSync(fd, tmp, detail::ioCounters().fileSyncs) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmpName.constData());
@@ -72,6 +88,44 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const QString
         errno = err;
         fail(QStringLiteral("Cannot replace"), path);
     }
+}
+}  // namespace
+
+void syncFolder(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // the rename itself stands; a folder we cannot open we cannot sync
+    timedSync(fd, dir, detail::ioCounters().folderSyncs);
+    ::close(fd);
+}
+
+void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int mode) {
+    const QString dir = QFileInfo(path).absolutePath();
+    writeSynced(path, bytes, dir, mode);
+    PendingFolders& folders = pending();
+    const std::lock_guard lock(folders.mutex);
+    folders.dirs.insert(dir);
+    // The folder may have been made just before: its name, and those of the levels made with
+    // it, live in the levels above.
+    for (QString level = dir; !folders.durableNames.contains(level);) {
+        folders.durableNames.insert(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level) break;
+        folders.dirs.insert(parent);
+        level = parent;
+    }
+}
+
+void syncPendingFolders() {
+    PendingFolders& folders = pending();
+    const std::lock_guard lock(folders.mutex);
+    for (const QString& dir : folders.dirs) syncFolder(dir);
+    folders.dirs.clear();
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir, int mode) {
+    const QString targetDir = QFileInfo(path).absolutePath();
+    const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
+    writeSynced(path, bytes, dir, mode);
     syncFolder(targetDir);
     if (dir != targetDir) syncFolder(dir);
 }

@@ -11,6 +11,11 @@ namespace platform::mailstore::fs {
 // file gets `mode` less the process's umask.
 void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir = {},
                      int mode = 0600);
+// As writeAtomically, but the folder's sync waits for syncPendingFolders: several files written
+// into one folder share one sync.
+void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int mode = 0600);
+// Syncs every folder a deferred write left unsynced (also done at process exit).
+void syncPendingFolders();
 // Renames and syncs both folders; raises MailError Io (NotFound when from is missing).
 void renameFile(const QString& from, const QString& to);
 // Creates path with bytes only when it does not exist yet; false when it already did.

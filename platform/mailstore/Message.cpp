@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/mailstore/Fs_p.h"
+#include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/Message_p.h"
 #include "platform/mailstore/Store_p.h"
 
@@ -21,15 +24,48 @@ using Code = MailError::Code;
 
 QByteArray sha1(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
 
+// The headers up to the first empty line, which ends with that line's break ("\n" or "\r\n");
+// the body is never searched.
 QByteArray headerBlock(const QByteArray& bytes) {
-    qsizetype end = -1;
-    const qsizetype lf = bytes.indexOf("\n\n");
-    const qsizetype crlf = bytes.indexOf("\r\n\r\n");
-    if (lf >= 0 && (crlf < 0 || lf < crlf))
-        end = lf + 1;
-    else if (crlf >= 0)
-        end = crlf + 2;
-    return end < 0 ? bytes : bytes.left(end);
+    qsizetype line = 0;
+    while (line < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', line);
+        if (lf < 0) break;
+        const qsizetype length = lf - line;
+        if (length == 0) return bytes.left(line == 0 ? 0 : line);
+        if (length == 1 && bytes.at(line) == '\r') return bytes.left(line);
+        line = lf + 1;
+    }
+    return bytes;
+}
+
+qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileIdentity identityOf(const QString& path) {
+    struct timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    // File times tick coarsely: a file changed in the tick it was looked at may change again
+    // without its times showing it, so only an older file is known by its identity alone.
+    constexpr qint64 kTimeTick = 2'000'000'000;
+    const qint64 latest = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
+    return {.known = true,
+            .settled = latest < nanoseconds(clock) - kTimeTick,
+            .size = qint64(st.st_size),
+            .device = qint64(st.st_dev),
+            .inode = qint64(st.st_ino),
+            .modifiedNs = nanoseconds(st.st_mtim),
+            .changedNs = nanoseconds(st.st_ctim)};
+}
+
+// Whether the file at path still holds what was read: the same settled file, size and times
+// need no reading; any other of the same size is compared byte for byte.
+bool unchangedSince(const QString& path, const FileIdentity& read, const QByteArray& bytes) {
+    const FileIdentity now = identityOf(path);
+    if (!read.known || !now.known || now.size != read.size) return false;
+    if (read.settled && now.sameFileAs(read)) return true;
+    return fs::readFile(path) == bytes;
 }
 
 bool isSigned(GMimeObject* object) {
@@ -251,12 +287,15 @@ MessageData::~MessageData() {
 std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique,
                                        const QString& path) {
     using namespace detail;
+    detail::PhaseTimer timer(detail::ioCounters().parseNs);
     auto d = std::make_unique<MessageData>();
     d->folder = folder;
     d->unique = unique;
     d->path = path;
+    // Taken before the read: a change made while reading shows as a changed identity.
+    d->fileIdentity = identityOf(path);
     const QByteArray bytes = fs::readFile(path);
-    d->fileHash = sha1(bytes);
+    d->fileBytes = bytes;
     d->rawHeaders = headerBlock(bytes);
     d->fileTime = QFileInfo(path).lastModified();
     d->mime = mime::parseMessage(bytes);
@@ -646,6 +685,9 @@ QByteArray buildRecords(MessageData& d) {
 void Message::save() {
     if (d->gone)
         throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
+    // The copies saved from it are durable with their names before the message may lose them.
+    fs::syncPendingFolders();
+    detail::PhaseTimer timer(detail::ioCounters().rewriteNs);
     const QString dir = d->folder->directory();
     fs::FileLock lock(detail::lockPath(dir));
     const QString current = detail::locateMessage(dir, d->unique, d->path);
@@ -657,7 +699,7 @@ void Message::save() {
         return;
     }
     const QString metaFile = detail::metaPath(dir, d->unique);
-    if (d->contentDirty && sha1(fs::readFile(current)) != d->fileHash)
+    if (d->contentDirty && !unchangedSince(current, d->fileIdentity, d->fileBytes))
         throw MailError(Code::Conflict,
                         QStringLiteral("The message %1 was changed by another program").arg(d->unique));
     QByteArray recordsNow;
@@ -693,7 +735,10 @@ void Message::save() {
         d->diskFlags = flags;
     }
     d->path = target;
-    if (d->contentDirty) d->fileHash = sha1(text);
+    if (d->contentDirty) {
+        d->fileBytes = text;
+        d->fileIdentity = identityOf(target);
+    }
     if (d->metaDirty) d->metaHash = records.isEmpty() ? QByteArray() : sha1(records);
     d->contentDirty = d->metaDirty = d->flagsDirty = false;
 }
@@ -810,7 +855,10 @@ qint64 Attachment::size() const { return contents().size(); }
 
 QByteArray Attachment::contents() const {
     // Size filters, saves and restores each ask for the bytes; decode them once.
-    if (!d->decoded) d->decoded = mime::content(d->object, &d->whole);
+    if (!d->decoded) {
+        detail::PhaseTimer timer(detail::ioCounters().decodeNs);
+        d->decoded = mime::content(d->object, &d->whole);
+    }
     return *d->decoded;
 }
 
@@ -914,8 +962,11 @@ void Attachment::saveAsFile(const QString& path) const {
     if (QFileInfo(path).isSymLink())
         throw MailError(Code::Io, QStringLiteral("Cannot write %1: it is a symbolic link").arg(path));
     const QByteArray bytes = contents();
+    detail::PhaseTimer timer(detail::ioCounters().saveNs);
     try {
-        fs::writeAtomically(path, bytes, {}, 0666);  // a saved file is the user's, as any they save
+        // A saved file is the user's, as any they save. Its folder is synced before any
+        // message save, so a message never loses an attachment whose copy's name could vanish.
+        fs::writeFolderSyncDeferred(path, bytes, 0666);
     } catch (const MailError& e) {
         throw MailError(Code::Io, e.message());
     }

@@ -26,12 +26,24 @@ struct AttachmentData {
     ~AttachmentData();
 };
 
+// What a stat of a file tells apart: enough to see that a file is the one read, untouched.
+struct FileIdentity {
+    bool known = false;
+    bool settled = false;  // its times were older than the look by more than their tick
+    qint64 size = 0, device = 0, inode = 0, modifiedNs = 0, changedNs = 0;
+    bool sameFileAs(const FileIdentity& o) const {
+        return size == o.size && device == o.device && inode == o.inode && modifiedNs == o.modifiedNs &&
+               changedNs == o.changedNs;
+    }
+};
+
 struct MessageData {
     std::shared_ptr<Folder> folder;
     QString unique;
     QString path;
-    QString diskFlags;    // the info letters of the file as read
-    QByteArray fileHash;  // of the file as read
+    QString diskFlags;     // the info letters of the file as read
+    QByteArray fileBytes;  // the file as read (or as last written)
+    FileIdentity fileIdentity;
     QByteArray metaHash;  // of the records as read (empty: none)
     QByteArray rawHeaders;
     GMimeMessage* mime = nullptr;

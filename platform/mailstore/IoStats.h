@@ -1,0 +1,22 @@
+// Process-wide counters of where the mail store spends its time and how often it syncs, read
+// by the benchmarks and by tests that check what reaches the disk.
+#pragma once
+
+#include <QtGlobal>
+
+namespace platform::mailstore {
+
+struct IoStats {
+    qint64 parseNs = 0;    // reading and parsing message files
+    qint64 decodeNs = 0;   // decoding attachment contents
+    qint64 saveNs = 0;     // writing saved copies, syncs left out
+    qint64 rewriteNs = 0;  // message saves, syncs left out
+    qint64 syncNs = 0;     // every file and folder sync
+    qint64 fileSyncs = 0;
+    qint64 folderSyncs = 0;
+};
+
+IoStats ioStats();
+void resetIoStats();
+
+}  // namespace platform::mailstore
