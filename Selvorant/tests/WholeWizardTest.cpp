@@ -1,0 +1,168 @@
+// A new rule walked through every step of the wizard, stored as the Rules page stores it, read
+// back, and then edited once on every step and stored again.
+#include <QTest>
+
+#include "Selvorant/ActionSchedulingOtherTemplates.h"
+#include "Selvorant/RuleTemplates.h"
+#include "Selvorant/VelkoRuleActionOnMessagePage.h"
+#include "Selvorant/VelkoRuleGeneralPage.h"
+#include "Selvorant/VelkoRuleOtherPage.h"
+#include "Selvorant/VelkoRuleSchedulingPage.h"
+#include "Selvorant/VelkoRuleSourcePage.h"
+#include "WizardPageFixture.h"
+#include "common/rules/RuleDatabase.h"
+#include "common/rules/tests/RuleTestDatabase.h"
+
+using namespace platform::ui;
+
+namespace {
+
+const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
+const QString kOld = QStringLiteral("Archive\\Old Mail");
+
+enum Step { General, Source, Target, Archive, FileRenaming, Filter, Action, Scheduling, Other };
+
+template <class Page>
+Page& at(CVelkoRuleSheet& wizard, Step step) {
+    EXPECT_EQ(wizard.GetActiveIndex(), int(step));
+    return pageAt<Page>(wizard, step);
+}
+
+QStringList sourcePaths(const ST_RULE_INFO& rule) {
+    QStringList paths;
+    for (const ST_SELECTED_STORE_PATH_DEAILS& folder : rule.sourceFolders) paths << folder.folderPath;
+    return paths;
+}
+
+}  // namespace
+
+TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
+    SessionFixture session;
+    CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(sheet.LoadRule(0), 1);
+    const int finished = runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
+        auto& general = at<CVelkoRuleGeneralPage>(wizard, General);
+        typeInto(general.GetDlgItem(IDC_RULE_NAME), QStringLiteral("Supplier invoices"));
+        clickButton(general.GetDlgItem(IDC_AUTOMATIC_PROCESSING));
+        press(wizard, ID_WIZNEXT);
+
+        auto& source = at<CVelkoRuleSourcePage>(wizard, Source);
+        clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, kInbox));
+        press(wizard, ID_WIZNEXT);
+        for (Step step : {Target, Archive, FileRenaming, Filter}) {
+            EXPECT_EQ(wizard.GetActiveIndex(), int(step));
+            press(wizard, ID_WIZNEXT);
+        }
+
+        auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
+        clickButton(action.GetDlgItem(IDC_ACTION_FLAG));
+        chooseEntry(*action.item<ComboBox>(IDC_ACTION_FLAG_LIST), 4);
+        clickButton(action.GetDlgItem(IDC_ACTION_MARK));
+        clickButton(action.GetDlgItem(IDC_ACTION_ATTACHMENTS));
+        clickButton(action.GetDlgItem(IDC_ACTION_SHORTCUT));
+        press(wizard, ID_WIZNEXT);
+
+        auto& schedule = at<CVelkoRuleSchedulingPage>(wizard, Scheduling);
+        clickButton(schedule.GetDlgItem(IDC_SCHEDULE_ON));
+        for (int day : {5, 6}) clickButton(schedule.GetDlgItem(IDC_SCHEDULE_MONDAY + day));
+        pickTime(schedule.GetDlgItem(IDC_SCHEDULE_START_TIME), QTime(22, 15, 0));
+        pickDate(schedule.GetDlgItem(IDC_SCHEDULE_START_DATE), QDate(2026, 1, 5));
+        chooseEntry(*schedule.item<ComboBox>(IDC_SCHEDULE_SELECTION), 1);
+        press(wizard, ID_WIZNEXT);
+
+        auto& other = at<CVelkoRuleOtherPage>(wizard, Other);
+        chooseEntry(*other.item<ComboBox>(IDC_OTHER_FOLDER_TOKEN), 3);
+        chooseEntry(*other.item<ComboBox>(IDC_OTHER_FILE_TOKEN), 4);
+        clickButton(other.GetDlgItem(IDC_OTHER_ENABLE_LOG));
+        press(wizard, ID_WIZFINISH);
+    });
+    ASSERT_EQ(finished, ID_WIZFINISH);
+
+    // As entered.
+    const ST_RULE_INFO& made = sheet.m_ruleInfo;
+    EXPECT_EQ(made.generalPage.ruleName, "Supplier invoices");
+    EXPECT_EQ(made.generalPage.automaticProcessing, 1);
+    EXPECT_EQ(sourcePaths(made), QStringList{kInbox});
+    EXPECT_EQ(made.actionPage.flagColour, 4);
+    EXPECT_EQ(made.actionPage.markRead, 1);
+    EXPECT_EQ(made.actionPage.deleteAttachments, 1);
+    EXPECT_EQ(made.actionPage.leaveShortcut, 1);
+    EXPECT_EQ(made.schedulingPage.isScheduled, 1);
+    EXPECT_EQ(made.schedulingPage.weekDays, 0x1F);
+    EXPECT_EQ(made.schedulingPage.startTime.toDateTime().time(), QTime(22, 15, 0));
+    EXPECT_EQ(made.schedulingPage.startDate.toDateTime().date(), QDate(2026, 1, 5));
+    EXPECT_EQ(made.schedulingPage.messageSelection, "Read Messages");
+    EXPECT_EQ(made.schedulingPage.noEndDate, 1);
+    EXPECT_EQ(made.otherPage.folderNameToken, "~~~");
+    EXPECT_EQ(made.otherPage.fileNameToken, "^^^");
+    EXPECT_EQ(made.otherPage.enableLog, 0);
+    EXPECT_EQ(made.otherPage.failureOnlyLog, 1);
+
+    ST_RULE_INFO stored = made;
+    {
+        CRuleDatabase database(m_folder.path());
+        ASSERT_EQ(database.AddRule(stored), 1);
+    }
+    const int id = stored.generalPage.ruleId;
+    expectSameRule(stored, readRule(id));
+
+    // Every step shows what was entered; one change on each.
+    CVelkoRuleSheet edit(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(edit.LoadRule(id), 1);
+    const int edited = runWizard(edit, [&](CVelkoRuleSheet& wizard) {
+        auto& general = at<CVelkoRuleGeneralPage>(wizard, General);
+        EXPECT_EQ(general.GetDlgItemText(IDC_RULE_NAME), "Supplier invoices");
+        EXPECT_TRUE(general.IsDlgButtonChecked(IDC_AUTOMATIC_PROCESSING));
+        clickButton(general.GetDlgItem(IDC_AUTOMATIC_PROCESSING));
+        press(wizard, ID_WIZNEXT);
+
+        auto& source = at<CVelkoRuleSourcePage>(wizard, Source);
+        ASSERT_EQ(source.m_listCtrl.GetItemCount(), 1);
+        EXPECT_EQ(source.m_listCtrl.GetItemText(0, 0), kInbox);
+        clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, kOld));
+        press(wizard, ID_WIZNEXT);
+        for (Step step : {Target, Archive, FileRenaming, Filter}) {
+            EXPECT_EQ(wizard.GetActiveIndex(), int(step));
+            press(wizard, ID_WIZNEXT);
+        }
+
+        auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
+        EXPECT_EQ(action.GetDlgItemText(IDC_ACTION_FLAG_LIST), "Orange flag");
+        EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_MARK));
+        EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_MARK_READ));
+        EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_SHORTCUT));
+        clickButton(action.GetDlgItem(IDC_ACTION_DESCRIPTION));
+        press(wizard, ID_WIZNEXT);
+
+        auto& schedule = at<CVelkoRuleSchedulingPage>(wizard, Scheduling);
+        EXPECT_TRUE(schedule.IsDlgButtonChecked(IDC_SCHEDULE_ON));
+        EXPECT_FALSE(schedule.IsDlgButtonChecked(IDC_SCHEDULE_MONDAY + 5));
+        EXPECT_EQ(schedule.item<DateTimeCtrl>(IDC_SCHEDULE_START_TIME)->time(), QTime(22, 15, 0));
+        EXPECT_EQ(schedule.item<DateTimeCtrl>(IDC_SCHEDULE_START_DATE)->date(), QDate(2026, 1, 5));
+        EXPECT_EQ(schedule.GetDlgItemText(IDC_SCHEDULE_SELECTION), "Read Messages");
+        clickButton(schedule.GetDlgItem(IDC_SCHEDULE_HAS_END_DATE));
+        pickDate(schedule.GetDlgItem(IDC_SCHEDULE_END_DATE), QDate(2026, 6, 30));
+        press(wizard, ID_WIZNEXT);
+
+        auto& other = at<CVelkoRuleOtherPage>(wizard, Other);
+        EXPECT_EQ(other.GetDlgItemText(IDC_OTHER_FOLDER_TOKEN), "~~~");
+        EXPECT_EQ(other.GetDlgItemText(IDC_OTHER_FILE_TOKEN), "^^^");
+        EXPECT_FALSE(other.IsDlgButtonChecked(IDC_OTHER_ENABLE_LOG));
+        chooseEntry(*other.item<ComboBox>(IDC_OTHER_ZIP_TOKEN), 6);
+        press(wizard, ID_WIZFINISH);
+    });
+    ASSERT_EQ(edited, ID_WIZFINISH);
+    ST_RULE_INFO changed = edit.m_ruleInfo;
+    EXPECT_EQ(changed.generalPage.automaticProcessing, 0);
+    EXPECT_EQ(sourcePaths(changed), (QStringList{kInbox, kOld}));
+    EXPECT_EQ(changed.actionPage.leaveShortcut, 0);
+    EXPECT_EQ(changed.actionPage.leaveTextDescription, 1);
+    EXPECT_EQ(changed.schedulingPage.noEndDate, 0);
+    EXPECT_EQ(changed.schedulingPage.endDate.toDateTime().date(), QDate(2026, 6, 30));
+    EXPECT_EQ(changed.otherPage.zipNameToken, ";;;");
+    {
+        CRuleDatabase database(m_folder.path());
+        ASSERT_EQ(database.UpdateRule(QString::number(edit.m_nRuleId), changed), 1);
+    }
+    expectSameRule(changed, readRule(id));
+}
