@@ -111,9 +111,7 @@ void registerAll() {
                  {-1, ControlKind::Static, QStringLiteral("File Name Sample:"), QRect(122, 231, 82, 9), 0},
                  {IDC_FILE_NAME_SAMPLE, ControlKind::Edit, {}, QRect(206, 229, 234, 13), Group | ReadOnly},
              }));
-    for (int id :
-         {IDD_ARCHIVE_PAGE, IDD_FILTER_PAGE, IDD_ACTION_ON_MESSAGE_PAGE, IDD_SCHEDULING_PAGE, IDD_OTHER_PAGE})
-        registerTemplate(page(id));
+    for (int id : {IDD_ARCHIVE_PAGE, IDD_FILTER_PAGE}) registerTemplate(page(id));
 
     registerTemplate(
         {IDD_COUNTER_FORMAT,

@@ -3,6 +3,7 @@
 #include "Selvorant/ActionSchedulingOtherTemplates.h"
 #include "Selvorant/RuleTemplates.h"
 #include "Selvorant/VelkoEditTemplate.h"
+#include "Selvorant/VelkoMessageFolder.h"
 #include "Selvorant/VelkoRuleSheet.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
@@ -25,6 +26,7 @@ CVelkoRuleActionOnMessagePage::CVelkoRuleActionOnMessagePage()
     onClicked(IDC_ACTION_ATTACHMENTS, [this] { EnableAttachmentAction(); });
     onClicked(IDC_ACTION_COPY, [this] { SetBrowseTip(false); });
     onClicked(IDC_ACTION_MOVE, [this] { SetBrowseTip(true); });
+    onClicked(IDC_ACTION_BROWSE, [this] { OnBrowse(); });
     onClicked(IDC_ACTION_EDIT_TEMPLATE, [this] {
         CVelkoEditTemplate editTemplate(this);
         editTemplate.DoModal();
@@ -141,6 +143,15 @@ void CVelkoRuleActionOnMessagePage::LoadFromRule() {
     EnableAttachmentAction();
 
     UpdateData(false);
+}
+
+void CVelkoRuleActionOnMessagePage::OnBrowse() {
+    CVelkoMessageFolder picker(this);
+    picker.m_strFolderPath = m_edtFolder->text();
+    if (picker.DoModal() != IDOK) return;
+    m_strTargetStoreEntryId = picker.GetSelectedStoreEntryId();
+    m_strTargetFolderEntryId = picker.GetSelectedFolderEntryId();
+    m_edtFolder->setText(picker.GetSelectedFolderPath());
 }
 
 LRESULT CVelkoRuleActionOnMessagePage::OnWizardNext() {

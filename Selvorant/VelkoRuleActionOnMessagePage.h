@@ -38,4 +38,5 @@ private:
     void SetBrowseTip(bool move);
     void LoadFromRule();
     void SaveToRule();
+    void OnBrowse();
 };

@@ -3,6 +3,7 @@
 #include "Selvorant/ActionSchedulingOtherTemplates.h"
 #include "Selvorant/DlgPickRule.h"
 #include "Selvorant/RuleTemplates.h"
+#include "Selvorant/VelkoMessageFolder.h"
 #include "Selvorant/VelkoRuleActionOnMessagePage.h"
 #include "WizardPageFixture.h"
 #include "common/rules/tests/RuleTestDatabase.h"
@@ -253,4 +254,45 @@ TEST_F(WizardPageTest, ActionPageClearsTheFolderOfAReloadedRuleWithoutOne) {
             EXPECT_EQ(wizard.GetActiveIndex(), kActionPage);
         },
         {pickWithout});
+}
+
+TEST_F(WizardPageTest, ActionPageBrowseTakesThePickedFolderWithItsIdentifiers) {
+    SessionFixture session;
+    const QString preset = QStringLiteral("Personal Folders\\Inbox\\Projects");
+    const ST_SELECTED_STORE_PATH_DEAILS old = session.sourceFolder(QStringLiteral("Archive\\Old Mail"));
+    // The picker opens on the folder shown; Cancel keeps it, OK takes the clicked one.
+    const auto pick = [&](bool ok) {
+        return [&, ok](Dialog& dialog) {
+            auto& picker = static_cast<CVelkoMessageFolder&>(dialog);
+            picker.show();
+            EXPECT_EQ(picker.m_strFolderPath, preset);
+            TreeCtrl& tree = *picker.m_treeFolders;
+            ASSERT_NE(tree.GetSelectedItem(), nullptr);
+            EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), "Projects");
+            HTREEITEM folder = findItem(tree, QStringLiteral("Archive\\Old Mail"));
+            ASSERT_NE(folder, nullptr);
+            tree.scrollToItem(folder);
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(folder).center());
+            press(picker, ok ? IDOK : IDCANCEL);
+        };
+    };
+    runOnPage(kActionPage,
+              withAction(action(0, 0, 8, "", "Personal Folders\\Inbox\\Projects", 0, 0, 0, "old-store",
+                                "old-folder")),
+              [&](CVelkoRuleSheet& wizard) {
+                  CVelkoRuleActionOnMessagePage& page = actionPage(wizard);
+                  press(page, IDC_ACTION_BROWSE);
+                  EXPECT_EQ(page.GetDlgItemText(IDC_ACTION_FOLDER), preset) << "cancelled";
+                  press(page, IDC_ACTION_BROWSE);
+                  EXPECT_EQ(page.GetDlgItemText(IDC_ACTION_FOLDER), "Archive\\Old Mail");
+                  click(page, IDC_ACTION_COPY);
+                  press(wizard, ID_WIZNEXT);
+                  EXPECT_EQ(wizard.GetActiveIndex(), kActionPage + 1);
+              },
+              {pick(false), pick(true)});
+    EXPECT_EQ(m_rule.actionPage.copyToFolderPath, "Archive\\Old Mail");
+    EXPECT_EQ(m_rule.actionPage.moveToFolderPath, "");
+    EXPECT_EQ(m_rule.actionPage.targetStoreEntryId, TrimmedTrailingWhiteSpace(old.storeEntryId));
+    EXPECT_EQ(m_rule.actionPage.targetFolderEntryId, TrimmedTrailingWhiteSpace(old.folderEntryId));
+    EXPECT_FALSE(m_rule.actionPage.targetFolderEntryId.isEmpty());
 }

@@ -1,17 +1,22 @@
 // A new rule walked through every step of the wizard, stored as the Rules page stores it, read
 // back, and then edited once on every step and stored again.
+#include <QDir>
 #include <QTest>
 
 #include "Selvorant/ActionSchedulingOtherTemplates.h"
 #include "Selvorant/RuleTemplates.h"
+#include "Selvorant/VelkoMessageFolder.h"
 #include "Selvorant/VelkoRuleActionOnMessagePage.h"
+#include "Selvorant/VelkoRuleFileRenamingPage.h"
 #include "Selvorant/VelkoRuleGeneralPage.h"
 #include "Selvorant/VelkoRuleOtherPage.h"
 #include "Selvorant/VelkoRuleSchedulingPage.h"
 #include "Selvorant/VelkoRuleSourcePage.h"
+#include "Selvorant/VelkoRuleTargetPage.h"
 #include "WizardPageFixture.h"
 #include "common/rules/RuleDatabase.h"
 #include "common/rules/tests/RuleTestDatabase.h"
+#include "platform/ui/Shell.h"
 
 using namespace platform::ui;
 
@@ -19,6 +24,7 @@ namespace {
 
 const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
 const QString kOld = QStringLiteral("Archive\\Old Mail");
+const QString kProjects = QStringLiteral("Personal Folders\\Inbox\\Projects");
 
 enum Step { General, Source, Target, Archive, FileRenaming, Filter, Action, Scheduling, Other };
 
@@ -26,6 +32,20 @@ template <class Page>
 Page& at(CVelkoRuleSheet& wizard, Step step) {
     EXPECT_EQ(wizard.GetActiveIndex(), int(step));
     return pageAt<Page>(wizard, step);
+}
+
+// The folder picker's user: clicks the folder and OK.
+Dialog::ModalScript pickFolder(const QString& path) {
+    return [path](Dialog& dialog) {
+        auto& picker = static_cast<CVelkoMessageFolder&>(dialog);
+        picker.show();
+        TreeCtrl& tree = *picker.m_treeFolders;
+        HTREEITEM folder = findItem(tree, path);
+        ASSERT_NE(folder, nullptr);
+        tree.scrollToItem(folder);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(folder).center());
+        press(picker, IDOK);
+    };
 }
 
 QStringList sourcePaths(const ST_RULE_INFO& rule) {
@@ -38,44 +58,60 @@ QStringList sourcePaths(const ST_RULE_INFO& rule) {
 
 TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
     SessionFixture session;
+    const QString target = m_folder.filePath(QStringLiteral("invoices"));
+    const QString otherTarget = m_folder.filePath(QStringLiteral("paid"));
+    ASSERT_TRUE(QDir().mkpath(target) && QDir().mkpath(otherTarget));
+    ScriptedShell shell({target});
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
     ASSERT_EQ(sheet.LoadRule(0), 1);
-    const int finished = runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
-        auto& general = at<CVelkoRuleGeneralPage>(wizard, General);
-        typeInto(general.GetDlgItem(IDC_RULE_NAME), QStringLiteral("Supplier invoices"));
-        clickButton(general.GetDlgItem(IDC_AUTOMATIC_PROCESSING));
-        press(wizard, ID_WIZNEXT);
-
-        auto& source = at<CVelkoRuleSourcePage>(wizard, Source);
-        clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, kInbox));
-        press(wizard, ID_WIZNEXT);
-        for (Step step : {Target, Archive, FileRenaming, Filter}) {
-            EXPECT_EQ(wizard.GetActiveIndex(), int(step));
+    const int finished = runWizard(
+        sheet,
+        [&](CVelkoRuleSheet& wizard) {
+            auto& general = at<CVelkoRuleGeneralPage>(wizard, General);
+            typeInto(general.GetDlgItem(IDC_RULE_NAME), QStringLiteral("Supplier invoices"));
+            clickButton(general.GetDlgItem(IDC_AUTOMATIC_PROCESSING));
             press(wizard, ID_WIZNEXT);
-        }
 
-        auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
-        clickButton(action.GetDlgItem(IDC_ACTION_FLAG));
-        chooseEntry(*action.item<ComboBox>(IDC_ACTION_FLAG_LIST), 4);
-        clickButton(action.GetDlgItem(IDC_ACTION_MARK));
-        clickButton(action.GetDlgItem(IDC_ACTION_ATTACHMENTS));
-        clickButton(action.GetDlgItem(IDC_ACTION_SHORTCUT));
-        press(wizard, ID_WIZNEXT);
+            auto& source = at<CVelkoRuleSourcePage>(wizard, Source);
+            clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, kInbox));
+            press(wizard, ID_WIZNEXT);
 
-        auto& schedule = at<CVelkoRuleSchedulingPage>(wizard, Scheduling);
-        clickButton(schedule.GetDlgItem(IDC_SCHEDULE_ON));
-        for (int day : {5, 6}) clickButton(schedule.GetDlgItem(IDC_SCHEDULE_MONDAY + day));
-        pickTime(schedule.GetDlgItem(IDC_SCHEDULE_START_TIME), QTime(22, 15, 0));
-        pickDate(schedule.GetDlgItem(IDC_SCHEDULE_START_DATE), QDate(2026, 1, 5));
-        chooseEntry(*schedule.item<ComboBox>(IDC_SCHEDULE_SELECTION), 1);
-        press(wizard, ID_WIZNEXT);
+            press(at<CVelkoRuleTargetPage>(wizard, Target), IDC_BROWSE);
+            press(wizard, ID_WIZNEXT);
+            EXPECT_EQ(wizard.GetActiveIndex(), int(Archive));
+            press(wizard, ID_WIZNEXT);
+            clickButton(
+                at<CVelkoRuleFileRenamingPage>(wizard, FileRenaming).GetDlgItem(IDC_MODE_MESSAGE_VALUE));
+            press(wizard, ID_WIZNEXT);
+            EXPECT_EQ(wizard.GetActiveIndex(), int(Filter));
+            press(wizard, ID_WIZNEXT);
 
-        auto& other = at<CVelkoRuleOtherPage>(wizard, Other);
-        chooseEntry(*other.item<ComboBox>(IDC_OTHER_FOLDER_TOKEN), 3);
-        chooseEntry(*other.item<ComboBox>(IDC_OTHER_FILE_TOKEN), 4);
-        clickButton(other.GetDlgItem(IDC_OTHER_ENABLE_LOG));
-        press(wizard, ID_WIZFINISH);
-    });
+            auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
+            clickButton(action.GetDlgItem(IDC_ACTION_COPY_MOVE));
+            clickButton(action.GetDlgItem(IDC_ACTION_MOVE));
+            press(action, IDC_ACTION_BROWSE);
+            clickButton(action.GetDlgItem(IDC_ACTION_FLAG));
+            chooseEntry(*action.item<ComboBox>(IDC_ACTION_FLAG_LIST), 4);
+            clickButton(action.GetDlgItem(IDC_ACTION_MARK));
+            clickButton(action.GetDlgItem(IDC_ACTION_ATTACHMENTS));
+            clickButton(action.GetDlgItem(IDC_ACTION_SHORTCUT));
+            press(wizard, ID_WIZNEXT);
+
+            auto& schedule = at<CVelkoRuleSchedulingPage>(wizard, Scheduling);
+            clickButton(schedule.GetDlgItem(IDC_SCHEDULE_ON));
+            for (int day : {5, 6}) clickButton(schedule.GetDlgItem(IDC_SCHEDULE_MONDAY + day));
+            pickTime(schedule.GetDlgItem(IDC_SCHEDULE_START_TIME), QTime(22, 15, 0));
+            pickDate(schedule.GetDlgItem(IDC_SCHEDULE_START_DATE), QDate(2026, 1, 5));
+            chooseEntry(*schedule.item<ComboBox>(IDC_SCHEDULE_SELECTION), 1);
+            press(wizard, ID_WIZNEXT);
+
+            auto& other = at<CVelkoRuleOtherPage>(wizard, Other);
+            chooseEntry(*other.item<ComboBox>(IDC_OTHER_FOLDER_TOKEN), 3);
+            chooseEntry(*other.item<ComboBox>(IDC_OTHER_FILE_TOKEN), 4);
+            clickButton(other.GetDlgItem(IDC_OTHER_ENABLE_LOG));
+            press(wizard, ID_WIZFINISH);
+        },
+        {pickFolder(kProjects)});
     ASSERT_EQ(finished, ID_WIZFINISH);
 
     // As entered.
@@ -83,6 +119,12 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
     EXPECT_EQ(made.generalPage.ruleName, "Supplier invoices");
     EXPECT_EQ(made.generalPage.automaticProcessing, 1);
     EXPECT_EQ(sourcePaths(made), QStringList{kInbox});
+    EXPECT_EQ(made.targetPage.targetFolder, target);
+    EXPECT_EQ(made.fileRenamingPage.renamingMode, 1);
+    const ST_SELECTED_STORE_PATH_DEAILS projects = session.sourceFolder(kProjects);
+    EXPECT_EQ(made.actionPage.moveToFolderPath, kProjects);
+    EXPECT_EQ(made.actionPage.targetStoreEntryId, TrimmedTrailingWhiteSpace(projects.storeEntryId));
+    EXPECT_EQ(made.actionPage.targetFolderEntryId, TrimmedTrailingWhiteSpace(projects.folderEntryId));
     EXPECT_EQ(made.actionPage.flagColour, 4);
     EXPECT_EQ(made.actionPage.markRead, 1);
     EXPECT_EQ(made.actionPage.deleteAttachments, 1);
@@ -121,12 +163,23 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
         EXPECT_EQ(source.m_listCtrl.GetItemText(0, 0), kInbox);
         clickStateIcon(source.m_treeCtrl, findItem(source.m_treeCtrl, kOld));
         press(wizard, ID_WIZNEXT);
-        for (Step step : {Target, Archive, FileRenaming, Filter}) {
-            EXPECT_EQ(wizard.GetActiveIndex(), int(step));
-            press(wizard, ID_WIZNEXT);
-        }
+
+        auto& targetPage = at<CVelkoRuleTargetPage>(wizard, Target);
+        EXPECT_EQ(targetPage.GetDlgItemText(IDC_TARGET_FOLDER), target);
+        typeInto(targetPage.GetDlgItem(IDC_TARGET_FOLDER), otherTarget);
+        press(wizard, ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), int(Archive));
+        press(wizard, ID_WIZNEXT);
+        auto& renaming = at<CVelkoRuleFileRenamingPage>(wizard, FileRenaming);
+        EXPECT_TRUE(renaming.IsDlgButtonChecked(IDC_MODE_MESSAGE_VALUE));
+        clickButton(renaming.GetDlgItem(IDC_OVERWRITE));
+        press(wizard, ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), int(Filter));
+        press(wizard, ID_WIZNEXT);
 
         auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
+        EXPECT_EQ(action.GetDlgItemText(IDC_ACTION_FOLDER), kProjects);
+        EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_MOVE));
         EXPECT_EQ(action.GetDlgItemText(IDC_ACTION_FLAG_LIST), "Orange flag");
         EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_MARK));
         EXPECT_TRUE(action.IsDlgButtonChecked(IDC_ACTION_MARK_READ));
@@ -154,6 +207,10 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
     ASSERT_EQ(edited, ID_WIZFINISH);
     ST_RULE_INFO changed = edit.m_ruleInfo;
     EXPECT_EQ(changed.generalPage.automaticProcessing, 0);
+    EXPECT_EQ(changed.targetPage.targetFolder, otherTarget);
+    EXPECT_EQ(changed.fileRenamingPage.ifFileExists, 2);
+    EXPECT_EQ(changed.actionPage.moveToFolderPath, kProjects);
+    EXPECT_EQ(changed.actionPage.targetFolderEntryId, made.actionPage.targetFolderEntryId);
     EXPECT_EQ(sourcePaths(changed), (QStringList{kInbox, kOld}));
     EXPECT_EQ(changed.actionPage.leaveShortcut, 0);
     EXPECT_EQ(changed.actionPage.leaveTextDescription, 1);
