@@ -57,7 +57,10 @@ void* loadServer(const QString& path) {
     if (canonical.isEmpty()) return nullptr;
     for (const LoadedServer& s : t.servers)
         if (s.path == canonical) return s.handle;
-    void* handle = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL);
+    // The code stays mapped after the server is let go: a thread the server started (a
+    // process reaper, say) may still be running it, and unmapping it under that thread would
+    // crash the host.
+    void* handle = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle != nullptr) t.servers.push_back({canonical, handle});
     return handle;
 }

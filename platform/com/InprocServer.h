@@ -54,7 +54,9 @@ using DllUnregisterServerProc = HRESULT (*)();
 // point, otherwise the server's own failure code.
 HRESULT CreateInprocInstance(const QString& progId, DispatchRef& out);
 
-// Asks every loaded server whether it can be unloaded and unloads those that can.
+// Asks every loaded server whether it can be unloaded and lets go of those that can (their
+// code stays mapped, since threads they started may still run it; a later creation loads the
+// same library again).
 void FreeUnusedLibraries();
 
 // The paths of the server libraries loaded now, in the order they were loaded.
