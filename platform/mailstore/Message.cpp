@@ -685,6 +685,8 @@ QByteArray buildRecords(MessageData& d) {
 void Message::save() {
     if (d->gone)
         throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
+    // Nothing to write: the disk is not touched (callers save after every step, changed or not).
+    if (!isDirty()) return;
     // The copies saved from it are durable with their names before the message may lose them.
     fs::syncPendingFolders();
     detail::PhaseTimer timer(detail::ioCounters().rewriteNs);
@@ -694,10 +696,6 @@ void Message::save() {
     if (current.isEmpty())
         throw MailError(Code::NotFound,
                         QStringLiteral("The message %1 is no longer in its folder").arg(d->unique));
-    if (!isDirty()) {
-        d->path = current;
-        return;
-    }
     const QString metaFile = detail::metaPath(dir, d->unique);
     if (d->contentDirty && !unchangedSince(current, d->fileIdentity, d->fileBytes))
         throw MailError(Code::Conflict,

@@ -147,6 +147,8 @@ struct Record {
     quint16 flags = 0;
     quint16 method = 0;
     quint16 dosTime = 0;
+    quint16 dosDate = 0;
+    bool dateDecoded = false;  // info.modified is made on first use: it goes through local time
     quint32 external = 0;
     qint64 localOffset = 0;
 };
@@ -229,7 +231,7 @@ bool parseDirectory(int fd, qint64 fileSize, qint64 at, std::vector<Record>& rec
         r.info.comment = QByteArray(p + kCentralFixed + nameLen + extraLen, commLen);
         r.info.directory = name.endsWith('/') || name.endsWith('\\') || (r.external & kDosDirectory);
         r.info.encrypted = r.flags & kFlagEncrypted;
-        r.info.modified = fromDos(rd16(p + 14), r.dosTime);
+        r.dosDate = rd16(p + 14);
         r.info.crc32 = rd32(p + 16);
         r.info.compressedSize = rd32(p + 20);
         r.info.size = rd32(p + 24);
@@ -244,9 +246,22 @@ bool parseDirectory(int fd, qint64 fileSize, qint64 at, std::vector<Record>& rec
 // The newest complete directory: the last end record in the file whose directory holds together.
 // Normally that is the record at the very end; after an interrupted add it may lie further back.
 bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteArray& comment) {
+    // A whole archive's end record, with a comment of any length, lies in its last 64 KiB + 22
+    // bytes; only an archive left by an interrupted add needs the search further back.
+    constexpr qint64 kTail = 0xFFFF + kEndFixed;
+    {
+        const qint64 start = std::max<qint64>(0, fileSize - kTail);
+        QByteArray tail(fileSize - start, Qt::Uninitialized);
+        if (!readAt(fd, tail.data(), tail.size(), start)) return false;
+        for (qint64 i = tail.size() - kEndFixed; i >= 0; --i)
+            if (rd32(tail.constData() + i) == kEndSig &&
+                parseDirectory(fd, fileSize, start + i, records, comment))
+                return true;
+        if (start == 0) return false;
+    }
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buf;
-    qint64 chunkEnd = fileSize;
+    qint64 chunkEnd = fileSize - kTail;
     while (chunkEnd >= 4) {
         const qint64 chunkStart = std::max<qint64>(0, chunkEnd - kChunk);
         const qint64 len = std::min<qint64>(fileSize, chunkEnd + 3) - chunkStart;
@@ -261,6 +276,14 @@ bool findDirectory(int fd, qint64 fileSize, std::vector<Record>& records, QByteA
         chunkEnd = chunkStart;
     }
     return false;
+}
+
+Record& withDate(Record& r) {
+    if (!r.dateDecoded) {
+        r.info.modified = fromDos(r.dosDate, r.dosTime);
+        r.dateDecoded = true;
+    }
+    return r;
 }
 
 QByteArray buildDirectory(const std::vector<Record>& records, qint64 cdOffset, const QByteArray& comment) {
@@ -426,7 +449,11 @@ bool ZipArchive::setPassword(const QString& password) {
 
 int ZipArchive::entryCount() const { return int(d->records.size()); }
 
-const ZipEntryInfo& ZipArchive::entry(int index) const { return d->records.at(size_t(index)).info; }
+const ZipEntryInfo& ZipArchive::entry(int index) const {
+    Record& r = d->records.at(size_t(index));
+    withDate(r);
+    return r.info;
+}
 
 int ZipArchive::findEntry(const QString& name, Qt::CaseSensitivity cs) const {
     d->buildIndex();
@@ -590,7 +617,8 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     r.info.comment = comment;
     r.info.directory = folder;
     r.info.encrypted = encrypt;
-    r.info.modified = fromDos(dosDate, dosTime);
+    r.dosDate = dosDate;
+    r.dateDecoded = false;
     r.info.crc32 = crc;
     r.info.compressedSize = quint64(written);
     r.info.size = quint64(plainSize);
@@ -600,7 +628,7 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
 
 bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blockSize) {
     if (index < 0 || index >= entryCount() || blockSize <= 0 || d->fd < 0) return false;
-    const Record& r = d->records[size_t(index)];
+    const Record& r = withDate(d->records[size_t(index)]);
     const QString dest = confinedPath(targetFolder, r.info.name);
     if (dest.isEmpty()) return false;
     const QString root = QFileInfo(targetFolder).absoluteFilePath();

@@ -305,3 +305,36 @@ TEST_F(ZipArchiveTest, AddRefusesHostileEntryNames) {
 }
 
 }  // namespace
+
+// The end record is found wherever a whole archive may keep it (behind a comment of any length),
+// and an archive whose tail was left by an interrupted add still opens at its last whole
+// directory, however far back.
+TEST_F(ZipArchiveTest, FindsTheDirectoryBehindAnyCommentAndBeforeALeftOverTail) {
+    struct Case {
+        const char* label;
+        int commentLength;
+        qint64 junkLength;  // bytes after the end record, as an interrupted add leaves them
+    };
+    for (const Case c : {Case{"no comment", 0, 0}, Case{"longest comment", 0xFFFF, 0},
+                         Case{"short junk", 0, 100}, Case{"junk beyond the tail", 0, 3 << 20}}) {
+        SCOPED_TRACE(c.label);
+        const QString archive = path(QStringLiteral("%1.zip").arg(c.label));
+        addOne(archive, source(QStringLiteral("a.txt"), "alpha"), QStringLiteral("a.txt"));
+        addOne(archive, source(QStringLiteral("b.txt"), "beta"), QStringLiteral("b.txt"));
+        QByteArray bytes = readFile(archive);
+        ASSERT_GE(bytes.size(), 22);
+        if (c.commentLength > 0) {
+            bytes[bytes.size() - 2] = char(c.commentLength & 0xFF);
+            bytes[bytes.size() - 1] = char(c.commentLength >> 8);
+            bytes.append(QByteArray(c.commentLength, 'c'));
+        }
+        bytes.append(QByteArray(c.junkLength, '\x01'));
+        writeFile(archive, bytes);
+        auto z = ZipArchive::open(archive);
+        ASSERT_EQ(z->entryCount(), 2);
+        EXPECT_EQ(z->entry(1).name, QStringLiteral("b.txt"));
+        EXPECT_TRUE(z->entry(1).modified.isValid());
+        ASSERT_TRUE(z->extractEntry(1, path(QStringLiteral("out-%1").arg(c.label))));
+        EXPECT_EQ(readFile(path(QStringLiteral("out-%1/b.txt").arg(c.label))), QByteArray("beta"));
+    }
+}
