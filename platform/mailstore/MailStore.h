@@ -163,6 +163,8 @@ public:
     std::shared_ptr<Folder> folder() const;
 
     QString subject() const;
+    // Writes the mail's own Subject header (so other mail programs see it too) at the next save.
+    void setSubject(const QString& subject);
     QString senderName() const;
     QString senderAddress() const;
     QDateTime receivedTime() const;  // local wall-clock time; invalid when the mail has none

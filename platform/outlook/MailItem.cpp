@@ -182,7 +182,7 @@ public:
             {{kItemSubject, InvokeKind::PropertyPut},
              [](A& a, const Args& args) -> Variant {
                  const QString subject = argAt(args, 0).toString();
-                 if (subject != a.subject()) a.message->setProperty(mailstore::tags::Subject, subject);
+                 if (subject != a.subject()) a.message->setSubject(subject);
                  return {};
              }},
             {{kItemSave, InvokeKind::Method},

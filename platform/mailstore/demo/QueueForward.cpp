@@ -58,7 +58,7 @@ int QueueForward(const QString& profilePath, const QString& folderPath, QTextStr
         // The draft is complete before it is submitted, so nothing changes it once queued.
         auto draft = chosen->copyTo(*folderMadeWhenMissing(*store, QStringLiteral("Drafts")));
         const QString subject = QStringLiteral("FW: ") + chosen->subject();
-        draft->setProperty(tags::Subject, subject);
+        draft->setSubject(subject);
         draft->setUnread(false);
         draft->save();
         SubmitCopy(*draft, *folderMadeWhenMissing(*store, QStringLiteral("Outbox")));

@@ -169,7 +169,7 @@ TEST(DemoStore, ForwardQueuesACompleteSubmittedForwardAndRefusesAMissingFolder) 
     ASSERT_EQ(queued.size(), 1);
     EXPECT_TRUE(IsSubmitted(*outbox, queued[0]));
     const auto forward = outbox->openMessage(queued[0]);
-    EXPECT_TRUE(forward->property(tags::Subject).value_or(QString()).startsWith(QStringLiteral("FW: ")));
+    EXPECT_TRUE(forward->subject().startsWith(QStringLiteral("FW: ")));
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(MailItemTest, SubjectWrittenBackUnchangedLeavesTheMessageUntouched) {
     EXPECT_FALSE(message->isDirty());
     item.putProperty(kSubject, Variant::fromString(QStringLiteral("FW: new plans")));
     call(item, kSave);
+    // The mail's own header, which other mail programs read.
+    EXPECT_EQ(fx.message(Outbox, 0)->subject(), QStringLiteral("FW: new plans"));
     EXPECT_EQ(get(outlook::MailItemFor(fx.message(Outbox, 0)), kSubject).toString(),
               QStringLiteral("FW: new plans"));
 }

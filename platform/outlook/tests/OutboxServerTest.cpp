@@ -88,7 +88,7 @@ TEST_F(OutboxServerTest, SubmittedMailIsRaisedOnceThenMovedReadToANewSentItems) 
     EXPECT_EQ(sink->cancels, std::vector<bool>{false});
     const auto sent = fx.message(Sent, 0);
     EXPECT_FALSE(sent->unread());
-    EXPECT_EQ(sent->property(mailstore::tags::Subject), QStringLiteral("FW: plans (restored)"));
+    EXPECT_EQ(sent->subject(), QStringLiteral("FW: plans (restored)"));
     // Mail there without the submit record is never touched.
     ASSERT_EQ(count(Outbox), 1);
     EXPECT_EQ(fx.message(Outbox, 0)->subject(), QStringLiteral("Not ours"));
