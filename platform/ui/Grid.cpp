@@ -234,7 +234,23 @@ QString CBCGPGridCtrl::GetColumnName(int column) const {
 
 int CBCGPGridCtrl::GetColumnWidth(int column) const { return m_view->columnWidth(column); }
 
-void CBCGPGridCtrl::EnableHeader(bool enable, unsigned) { m_view->horizontalHeader()->setVisible(enable); }
+void CBCGPGridCtrl::EnableHeader(bool enable, unsigned flags) {
+    m_view->horizontalHeader()->setVisible(enable);
+    m_view->horizontalHeader()->setSectionsMovable((flags & BCGP_GRID_HEADER_MOVE_ITEMS) != 0);
+}
+
+void CBCGPGridCtrl::DeleteAllColumns() {
+    {
+        QMutexLocker guard(&m_mutex);
+        m_columns.clear();
+        m_widths.clear();
+    }
+    m_model->columnsReset();
+}
+
+int CBCGPGridCtrl::GetColumnAtPosition(int position) const {
+    return m_view->horizontalHeader()->logicalIndex(position);
+}
 
 std::unique_ptr<CBCGPGridRow> CBCGPGridCtrl::CreateRow(int cells) {
     return std::unique_ptr<CBCGPGridRow>(new CBCGPGridRow(this, qMax(0, cells)));

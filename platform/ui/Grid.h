@@ -18,6 +18,8 @@ class GridTableModel;
 class CBCGPGridCtrl;
 class CBCGPGridRow;
 
+constexpr unsigned BCGP_GRID_HEADER_MOVE_ITEMS = 0x1;
+
 // One cell of a grid: a variant value, an options list (shown as an in-place combo when the
 // cell is editable), and its own drawing. Any thread may read or write a cell of a grid; the
 // grid's lock guards every value, and the view repaints on the GUI thread.
@@ -107,7 +109,14 @@ public:
     int GetColumnCount() const;
     QString GetColumnName(int column) const;
     int GetColumnWidth(int column) const;
+    // Shows or hides the column header. Of the header flags only moving is offered: with
+    // BCGP_GRID_HEADER_MOVE_ITEMS the user may drag a column to another place; columns are
+    // never sorted or hidden by the user.
     void EnableHeader(bool enable = true, unsigned flags = 1);
+    // Removes every column (the rows keep their cells).
+    void DeleteAllColumns();
+    // The column shown at a place, after the user's moves.
+    int GetColumnAtPosition(int position) const;
 
     // Any thread.
     std::unique_ptr<CBCGPGridRow> CreateRow(int cells);

@@ -1,11 +1,35 @@
 #include "platform/ui/ShortcutBar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace platform::ui {
+
+namespace {
+
+// Breaks a caption at blanks so that no line is wider than the bar, as the kit's bar wraps
+// its button texts; a single word wider than that stays whole.
+QString wrapToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+    if (width <= 0) return text;
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
 
 ShortcutBar::ShortcutBar(QWidget* parent)
     : QWidget(parent), m_box(new QToolBox(this)), m_title(new QLabel(this)) {
@@ -41,7 +65,9 @@ bool ShortcutBar::AddButton(int page, const QString& text, const ImageList* imag
     QWidget* host = m_box->widget(page);
     if (!host) return false;
     auto* button = new QToolButton(host);
-    button->setText(text);
+    // The room a button has: the bar less the page's margins and the button's own frame.
+    button->setText(wrapToWidth(text, button->fontMetrics(), width() - 28));
+    button->setToolTip(text);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     if (images && image >= 0) {
