@@ -19,27 +19,13 @@ QByteArray modificationStamp(const struct stat& st) {
            QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_size));
 }
 
-DWORD errorFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
-
 }  // namespace
 
 DWORD GetFileAttributesW(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0) {
-        SetLastError(path.isEmpty() ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
+        SetLastError(path.isEmpty() ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
     SetLastError(ERROR_SUCCESS);
@@ -56,7 +42,7 @@ bool SetFileAttributesW(const QString& path, DWORD attributes) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0) {
-        SetLastError(path.isEmpty() ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
+        SetLastError(path.isEmpty() ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -65,14 +51,14 @@ bool SetFileAttributesW(const QString& path, DWORD attributes) {
     }
     if ((attributes & FILE_ATTRIBUTE_ARCHIVE) != 0) {
         if (::removexattr(name.constData(), kAttributeName) != 0 && errno != ENODATA) {
-            SetLastError(errorFromErrno(errno));
+            SetLastError(ErrorFromErrno(errno));
             return false;
         }
     } else {
         const QByteArray stamp = modificationStamp(st);
         if (::setxattr(name.constData(), kAttributeName, stamp.constData(), std::size_t(stamp.size()), 0) !=
             0) {
-            SetLastError(errorFromErrno(errno));
+            SetLastError(ErrorFromErrno(errno));
             return false;
         }
     }

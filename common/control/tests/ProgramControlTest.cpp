@@ -89,6 +89,25 @@ void setPeerEnvironment(const QString& caption, const QString& mutex) {
     qputenv("TAVRIN_CONTROL_PEER_MUTEX", mutex.toUtf8());
 }
 
+// The peer's window once a started program shows it, or 0 after ten seconds.
+HWND waitForWindow(const QString& caption) {
+    HWND window = 0;
+    for (int i = 0; i < 400 && window == 0; ++i) {
+        window = FindWindowW(QString(), caption);
+        if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return window;
+}
+
+// Closes a started peer by its window, and kills it when it does not go.
+void closePeer(HWND window, DWORD pid) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 400 && IsWindow(window); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (IsWindow(window)) ::kill(pid_t(pid), SIGKILL);
+    EXPECT_FALSE(IsWindow(window));
+}
+
 }  // namespace
 
 TEST(ProgramControl, ProgramFolderIsTheExecutablesFolderWithASlash) {
@@ -177,11 +196,7 @@ TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsW
     folder.install(QStringLiteral("tavrin_control_peer"), EXE_SCHEDULER);
     setPeerEnvironment(CAPTION_SCHEDULER, MUTEX_SCHEDULER);
     StartSchedulerProgram();
-    HWND scheduler = 0;
-    for (int i = 0; i < 400 && scheduler == 0; ++i) {
-        scheduler = FindWindowW(QString(), CAPTION_SCHEDULER);
-        if (scheduler == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    const HWND scheduler = waitForWindow(CAPTION_SCHEDULER);
     ASSERT_NE(scheduler, 0);
     DWORD pid = 0;
     GetWindowThreadProcessId(scheduler, &pid);
@@ -206,11 +221,7 @@ TEST(ProgramControl, SchedulerStartsOnceNotesDeletedRulesAndASecondInstanceEndsW
     }
     EXPECT_EQ(reloads, 1);
 
-    PostMessageW(scheduler, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 400 && IsWindow(scheduler); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (IsWindow(scheduler)) ::kill(pid_t(pid), SIGKILL);
-    EXPECT_FALSE(IsWindow(scheduler));
+    closePeer(scheduler, pid);
 }
 
 TEST(ProgramControl, ZipArchiverStartsWithoutWaitingAndAMissingOneIsSilent) {
@@ -219,17 +230,9 @@ TEST(ProgramControl, ZipArchiverStartsWithoutWaitingAndAMissingOneIsSilent) {
     folder.install(QStringLiteral("tavrin_control_peer"), EXE_ZIP_COMPRESSION);
     setPeerEnvironment(CAPTION_ZIP_COMPRESSION, MUTEX_ZIP_COMPRESSION);
     StartZipArchiver();
-    HWND archiver = 0;
-    for (int i = 0; i < 400 && archiver == 0; ++i) {
-        archiver = FindWindowW(QString(), CAPTION_ZIP_COMPRESSION);
-        if (archiver == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    const HWND archiver = waitForWindow(CAPTION_ZIP_COMPRESSION);
     ASSERT_NE(archiver, 0);
     DWORD pid = 0;
     GetWindowThreadProcessId(archiver, &pid);
-    PostMessageW(archiver, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 400 && IsWindow(archiver); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (IsWindow(archiver)) ::kill(pid_t(pid), SIGKILL);
-    EXPECT_FALSE(IsWindow(archiver));
+    closePeer(archiver, pid);
 }
