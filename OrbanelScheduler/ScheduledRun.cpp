@@ -7,6 +7,7 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/rules/RuleDatabase.h"
 #include "platform/com/ComError.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/ui/Grid.h"
 #include "platform/win/Process.h"
 
@@ -16,6 +17,10 @@ using platform::com::DispatchRef;
 using platform::com::InvokeKind;
 using platform::com::Variant;
 using platform::com::VarType;
+using platform::redemption::DISPID_FOLDER_ITEMS;
+using platform::redemption::DISPID_FOLDER_SAVE;
+using platform::redemption::DISPID_ITEMS_COUNT;
+using platform::redemption::DISPID_ITEMS_ITEM;
 using platform::ui::CBCGPGridItem;
 using platform::ui::CBCGPGridRow;
 
@@ -70,8 +75,8 @@ void runFolder(COrbanelSchedulerDlg* window, COutlookMailProcessor& processor, S
     DispatchRef items;
     std::int32_t count = 0;
     try {
-        folder.getProperty(0x11, items);
-        items.getProperty(1, count);
+        folder.getProperty(DISPID_FOLDER_ITEMS, items);
+        items.getProperty(DISPID_ITEMS_COUNT, count);
     } catch (const ComError&) {
         count = 0;
     }
@@ -81,7 +86,7 @@ void runFolder(COrbanelSchedulerDlg* window, COutlookMailProcessor& processor, S
         DispatchRef message;
         try {
             Variant fetched;
-            items.invoke(9, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
+            items.invoke(DISPID_ITEMS_ITEM, InvokeKind::Method, {Variant::fromI4(i)}, fetched);
             if (fetched.type() == VarType::Dispatch) message = fetched.toDispatch();
         } catch (const ComError&) {
             message.release();  // every later call on the missing message fails and is passed over
@@ -105,7 +110,7 @@ void runFolder(COrbanelSchedulerDlg* window, COutlookMailProcessor& processor, S
     }
     try {
         Variant ignored;
-        folder.invoke(6, InvokeKind::Method, {}, ignored);
+        folder.invoke(DISPID_FOLDER_SAVE, InvokeKind::Method, {}, ignored);
     } catch (const ComError&) {
         // The folder's own save is a courtesy; the messages were saved one by one.
     }

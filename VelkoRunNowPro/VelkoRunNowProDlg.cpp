@@ -16,6 +16,7 @@
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "common/windows/AboutDlg.h"
 #include "platform/com/Dispatch.h"
+#include "platform/redemption/RdoDispIds.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
 #include "platform/win/Window.h"
@@ -331,7 +332,7 @@ std::uint32_t CVelkoRunNowProDlg::RunThreadProc(COutlookMailProcessor* processor
                 COrbanelOutlookFile::ProcessFolder(session.get(), folder, processor->detailsGrid, row);
                 try {
                     Variant ignored;
-                    folder.invoke(6, InvokeKind::Method, {}, ignored);
+                    folder.invoke(platform::redemption::DISPID_FOLDER_SAVE, InvokeKind::Method, {}, ignored);
                 } catch (const ComError&) {
                     // The folder's own save is a courtesy; its messages were saved one by one.
                 }

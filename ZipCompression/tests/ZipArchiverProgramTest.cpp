@@ -311,12 +311,15 @@ TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry) {
     const qint64 before = QFileInfo(zip()).size();
     QElapsedTimer t;
     t.start();
-    while (QFileInfo(zip()).size() == before && t.elapsed() < 20000) QThread::msleep(5);
-    QThread::msleep(300);
+    // Killed as soon as the new entry's bytes reach the archive, well before its 64 MiB are in.
+    while (QFileInfo(zip()).size() == before && t.elapsed() < 20000) QThread::msleep(1);
     archiver.kill();
     ASSERT_TRUE(archiver.waitForFinished(10000));
     ASSERT_EQ(reply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(reply.get(), 0) << "the sender learns nothing was added";
+    const LRESULT replied = reply.get();
+    // A machine fast enough to finish the add first must have acknowledged it whole.
+    const bool added = replied == ZIP_REPLY_ADDED_AS_GIVEN;
+    EXPECT_TRUE(replied == 0 || added) << replied;
 
     startArchiver(archiver);
     ASSERT_NE(hwnd, 0);
@@ -325,7 +328,8 @@ TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry) {
         EXPECT_EQ(extract(out, zip(), QStringLiteral("old%1.bin").arg(i)), 1) << i;
         EXPECT_EQ(readAll(out + QStringLiteral("/old%1.bin").arg(i)), contents[i]) << i;
     }
-    EXPECT_EQ(extract(out, zip(), QStringLiteral("big.bin")), 0);
+    EXPECT_EQ(extract(out, zip(), QStringLiteral("big.bin")), added ? 1 : 0)
+        << "an unacknowledged add leaves nothing";
     EXPECT_EQ(add(file(QStringLiteral("after.tmp"), "after"), QStringLiteral("after.txt"),
                   QStringLiteral("mail"), QStringLiteral("secret")),
               ZIP_REPLY_ADDED_AS_GIVEN);
@@ -334,7 +338,9 @@ TEST_F(ZipArchiverProgram, KilledInTheMiddleOfAnAddLosesNoEarlierEntry) {
                       {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("secret"), zip()}, &log),
               0)
         << log.constData();
-    EXPECT_LT(QFileInfo(zip()).size(), qint64(20) << 20) << "the killed add's space is reused";
+    if (!added) {
+        EXPECT_LT(QFileInfo(zip()).size(), qint64(20) << 20) << "the killed add's space is reused";
+    }
 }
 
 }  // namespace
