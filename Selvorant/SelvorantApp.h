@@ -24,6 +24,11 @@ public:
     // The current application object; null when the process has none.
     static CSelvorantApp* GetApp();
 
+    // The main window program's start-up after the program start: logs on to the mail client for
+    // the program's life (a failed logon shows its message and no sheet), runs the main sheet
+    // modally and logs off. False always, which ends the program.
+    bool InitInstance();
+
     std::unique_ptr<COrbanelOutlookFile> m_pOutlookFile;
     QString m_strLogonMessage;
 };

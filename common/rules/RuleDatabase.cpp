@@ -351,6 +351,15 @@ int CRuleDatabase::SetProcessingAndPriority(const QString& ruleId, int processin
     return m_database.GetRecordsAffected() == 1 ? 1 : 0;
 }
 
+int CRuleDatabase::SetProcessingAndPriorities(const std::vector<ST_RULE_ORDER_ENTRY>& entries) {
+    // Half a stored order would leave two rules on one priority.
+    return InTransaction([&] {
+        for (const ST_RULE_ORDER_ENTRY& entry : entries)
+            if (SetProcessingAndPriority(entry.ruleId, entry.processing, entry.priority) != 1) return 0;
+        return 1;
+    });
+}
+
 // ---- deletion
 
 int CRuleDatabase::DeleteRuleInfo(const QString& id) {

@@ -50,6 +50,15 @@ public:
     int MakeUniqueRuleName(ST_RULE_INFO& rule);
     // 1 when the rule's row took both values; 0 when there is no such rule or the write failed.
     int SetProcessingAndPriority(const QString& ruleId, int processing, const QString& priority);
+    // One rule's processing flag and priority, as the Rules page saves its order.
+    struct ST_RULE_ORDER_ENTRY {
+        QString ruleId;
+        int processing = 0;
+        QString priority;
+    };
+    // Sets every entry's processing flag and priority in one transaction: 1 when each rule took
+    // its values; on any failure (a rule that is gone included) nothing changed and 0.
+    int SetProcessingAndPriorities(const std::vector<ST_RULE_ORDER_ENTRY>& entries);
     // The first of name, "name 1", "name 2", ... (from n on) that is not among the names.
     static QString UniqueName(const QStringList& names, const QString& name, int n);
 

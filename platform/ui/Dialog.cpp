@@ -430,10 +430,28 @@ void Dialog::showHelp() {
     target->HtmlHelp(helpContext(), HH_HELP_CONTEXT);
 }
 
-void Dialog::HtmlHelp(quintptr, unsigned) {
-    const QString file = helpFile();
-    if (file.isEmpty() || !QFileInfo::exists(file) || !Shell::open(file)) AfxMessageBox(kHelpFailedText);
+namespace {
+Dialog::HelpHandler& helpHandler() {
+    static Dialog::HelpHandler handler;
+    return handler;
 }
+}  // namespace
+
+Dialog::HelpHandler Dialog::setHelpHandler(HelpHandler handler) {
+    HelpHandler previous = std::move(helpHandler());
+    helpHandler() = std::move(handler);
+    return previous;
+}
+
+// The desktop has no viewer that opens a compiled help file at a topic: the file itself opens.
+bool Dialog::CallHtmlHelp(QWidget* window, const QString& file, unsigned command, quintptr topic) {
+    const bool opened = helpHandler() ? helpHandler()(window, file, command, topic)
+                                      : !file.isEmpty() && QFileInfo::exists(file) && Shell::open(file);
+    if (!opened) AfxMessageBox(kHelpFailedText);
+    return opened;
+}
+
+void Dialog::HtmlHelp(quintptr data, unsigned command) { CallHtmlHelp(window(), helpFile(), command, data); }
 
 HiddenDialog::HiddenDialog(int templateId, QWidget* parent) : Dialog(templateId, parent) {}
 
@@ -583,6 +601,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
             showHelp();
             return;
         case Qt::Key_Escape:
+            // A disabled Cancel button takes no Escape either.
+            if (QWidget* cancel = GetDlgItem(IDCANCEL); cancel && !cancel->isEnabled()) return;
             dispatchCommand(IDCANCEL);
             return;
         case Qt::Key_Return:
@@ -606,6 +626,7 @@ QMenu* Dialog::GetSystemMenu() {
         m_systemMenu->setObjectName(QStringLiteral("systemMenu"));
         QAction* close = m_systemMenu->addAction(tr("&Close"));
         close->setData(SC_CLOSE);
+        close->setEnabled(!m_closeDisabled);
         connect(m_systemMenu, &QMenu::triggered, this, [this](QAction* action) {
             // Queued, as WM_SYSCOMMAND arrives after the menu has closed.
             const unsigned command = action->data().toUInt();
@@ -632,8 +653,15 @@ void Dialog::resizeEvent(QResizeEvent* event) {
     OnSize(type, event->size().width(), event->size().height());
 }
 
+void Dialog::setCloseDisabled(bool disabled) {
+    m_closeDisabled = disabled;
+    if (m_systemMenu)
+        for (QAction* action : m_systemMenu->actions())
+            if (action->data().toUInt() == SC_CLOSE) action->setEnabled(!disabled);
+}
+
 void Dialog::OnSysCommand(unsigned command) {
-    if (command == SC_CLOSE) dispatchCommand(IDCANCEL);
+    if (command == SC_CLOSE && !m_closeDisabled) dispatchCommand(IDCANCEL);
 }
 
 void Dialog::closeEvent(QCloseEvent* event) {
@@ -642,7 +670,7 @@ void Dialog::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    onCloseBox();
+    if (!m_closeDisabled) onCloseBox();
 }
 
 void Dialog::reject() { dispatchCommand(IDCANCEL); }

@@ -175,6 +175,10 @@ public:
     bool KillTimer(unsigned id);
     virtual void OnTimer(unsigned id);
 
+    // While set, the close box and Alt+F4 do nothing (the system menu's Close is greyed).
+    void setCloseDisabled(bool disabled);
+    bool closeDisabled() const { return m_closeDisabled; }
+
     // The id of the default button Enter presses (IDOK unless changed).
     void SetDefID(int id) { m_defaultId = id; }
     int GetDefID() const { return m_defaultId; }
@@ -183,6 +187,14 @@ public:
     // for the topic of the help context: 0x20000 plus the template of the dialog or active page.
     virtual unsigned helpContext() const { return 0x20000u + unsigned(m_templateId); }
     virtual void HtmlHelp(quintptr data, unsigned command);
+    // The framework's help call: opens the help file at a topic for the window; a file that is
+    // missing or cannot be opened gives "Failed to launch help.". False when it failed.
+    static bool CallHtmlHelp(QWidget* window, const QString& file, unsigned command, quintptr topic);
+    // The seam tests replace: every help call goes through the handler while one is installed
+    // (its result says whether help opened). Returns the handler it replaced.
+    using HelpHandler =
+        std::function<bool(QWidget* window, const QString& file, unsigned command, quintptr topic)>;
+    static HelpHandler setHelpHandler(HelpHandler handler);
     void showHelp();
     static void setMainWindow(Dialog* window);
     static Dialog* mainWindow();
@@ -239,6 +251,7 @@ private:
     int m_endCode = IDCANCEL;
     int m_exchangeDepth = 0;
     int m_defaultId = IDOK;
+    bool m_closeDisabled = false;
     QHash<int, QPointer<QWidget>> m_controls;
     std::map<std::pair<int, int>, CommandHandler> m_commands;
     std::map<std::pair<int, int>, NotifyHandler> m_notifies;

@@ -80,6 +80,16 @@ bool CBCGPGridItem::IsAllowEdit() const {
     return m_allowEdit;
 }
 
+bool CBCGPGridItem::IsChanged() const {
+    QMutexLocker guard(lock());
+    return m_changed;
+}
+
+void CBCGPGridItem::SetChanged(bool changed) {
+    QMutexLocker guard(lock());
+    m_changed = changed;
+}
+
 void CBCGPGridItem::Enable(bool enable) {
     QMutexLocker guard(lock());
     m_enabled = enable;
@@ -218,7 +228,11 @@ int CBCGPGridCtrl::InsertColumn(int position, const QString& heading, int width)
         m_widths.insert(m_widths.begin() + position, width);
     }
     m_model->columnsReset();
-    for (int c = 0; c < int(m_widths.size()); ++c) m_view->setColumnWidth(c, m_widths[c]);
+    // A column of no width is hidden: the header would widen it to its smallest section.
+    for (int c = 0; c < int(m_widths.size()); ++c) {
+        m_view->setColumnWidth(c, m_widths[c]);
+        m_view->setColumnHidden(c, m_widths[c] == 0);
+    }
     return position;
 }
 
@@ -493,6 +507,7 @@ void GridItemDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
 void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     if (CBCGPGridItem* item = m_model->itemAt(index)) {
         item->OnEndEdit(editor);
+        item->SetChanged();
         Q_EMIT m_grid->itemChanged(index.row(), index.column());
         BCGPGRID_ITEM_INFO info{item, index.row(), index.column()};
         if (MessageTarget* target = parentTarget(m_grid))

@@ -41,6 +41,9 @@ public:
 
     void AllowEdit(bool allow = true);
     bool IsAllowEdit() const;
+    // Whether the user changed the cell in place (the program's own writes leave it alone).
+    bool IsChanged() const;
+    void SetChanged(bool changed = true);
     void Enable(bool enable = true);
     bool IsEnabled() const;
 
@@ -69,6 +72,7 @@ private:
     QStringList m_options;
     bool m_allowEdit = true;
     bool m_enabled = true;
+    bool m_changed = false;
 };
 
 // A row of cells by index. Rows are made by the grid (CreateRow) and then added to it.
@@ -104,7 +108,7 @@ public:
     explicit CBCGPGridCtrl(QWidget* parent = nullptr);
     ~CBCGPGridCtrl() override;
 
-    // GUI thread only: the header.
+    // GUI thread only: the header. A column of width 0 is hidden.
     int InsertColumn(int position, const QString& heading, int width);
     int GetColumnCount() const;
     QString GetColumnName(int column) const;

@@ -1,6 +1,5 @@
 #include "platform/ui/PropertySheet.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -349,19 +348,6 @@ void PropertySheet::pressHelp() { showHelp(); }
 unsigned PropertySheet::helpContext() const {
     PropertyPage* page = GetActivePage();
     return page ? page->helpContext() : Dialog::helpContext();
-}
-
-void PropertySheet::OnSysCommand(unsigned command) {
-    if (command == SC_CLOSE && m_closeDisabled) return;
-    Dialog::OnSysCommand(command);
-}
-
-void PropertySheet::closeEvent(QCloseEvent* event) {
-    if (!ended() && m_closeDisabled) {
-        event->ignore();
-        return;
-    }
-    Dialog::closeEvent(event);
 }
 
 void PropertySheet::paintEvent(QPaintEvent* event) {

@@ -91,10 +91,6 @@ public:
     unsigned wizardButtons() const { return m_mask; }
     void SetFinishText(const QString& text);
 
-    // While set, the close box and Alt+F4 do nothing (the system menu's Close is greyed).
-    void setCloseDisabled(bool disabled) { m_closeDisabled = disabled; }
-    bool closeDisabled() const { return m_closeDisabled; }
-
     // Makes the sheet a child window with tabs at a pixel rectangle of parent; pages' windows
     // are created when their tab is first shown.
     bool CreateAsChild(QWidget* parent, const QRect& pixels);
@@ -115,8 +111,6 @@ public:
 
 protected:
     void createWindow() override;
-    void closeEvent(QCloseEvent* event) override;
-    void OnSysCommand(unsigned command) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -129,7 +123,6 @@ private:
     int m_active = -1;
     int m_startPage = 0;
     unsigned m_mask = PSWIZB_BACK | PSWIZB_NEXT;
-    bool m_closeDisabled = false;
     bool m_child = false;
     QStackedWidget* m_stack = nullptr;
     QTabWidget* m_tabs = nullptr;
