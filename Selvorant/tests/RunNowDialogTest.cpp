@@ -144,16 +144,19 @@ TEST_F(MainWindowTest, RunNowRunsTheRuleThroughTheRunNowProgramAndClosesByItself
         tick(d.m_listCtrl, 0);
         press(d, IDOK);
         ASSERT_TRUE(d.isRunning());
-        // The run-now program's end box, then its progress window, closed as a user would.
-        platform::win::HWND endBox = 0;
-        ASSERT_TRUE(
-            WaitUntil([&] { return (endBox = platform::win::FindWindowW(QString(), PRODUCT_TITLE)) != 0; }));
-        platform::win::PostMessageW(endBox, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        // The run-now program's end box (answered until it is gone), then its progress window,
+        // closed as a user would.
+        bool boxSeen = false;
         platform::win::HWND progress = 0;
         ASSERT_TRUE(WaitUntil([&] {
-            return (progress = platform::win::FindWindowW(
-                        QString(), QStringLiteral("Attachment Processing Progress"))) != 0 &&
-                   platform::win::FindWindowW(QString(), PRODUCT_TITLE) == 0;
+            if (const platform::win::HWND box = platform::win::FindWindowW(QString(), PRODUCT_TITLE)) {
+                platform::win::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+                boxSeen = true;
+                return false;
+            }
+            progress =
+                platform::win::FindWindowW(QString(), QStringLiteral("Attachment Processing Progress"));
+            return boxSeen && progress != 0;
         }));
         EXPECT_FALSE(d.ended());
         platform::win::PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
