@@ -33,8 +33,8 @@ constexpr ST_RULE_BUTTON kButtons[] = {
     {IDC_NEW_RULE, IDI_NEW_RULE, "Create new Rule to manage attachment(s)"},
     {IDC_EDIT_RULE, IDI_EDIT, "Edit Rule"},
     {IDC_DELETE_RULE, IDI_DELETE, "Delete Rule"},
-    {IDC_MOVE_UP, IDI_UP, "Set higher priority"},
-    {IDC_MOVE_DOWN, IDI_DOWN, "Set lower priority"},
+    {IDC_PRIORITY_UP, IDI_UP, "Set higher priority"},
+    {IDC_PRIORITY_DOWN, IDI_DOWN, "Set lower priority"},
     {IDC_EXPORT_RULE, IDI_EXPORT, "Export Rule definition to a file"},
     {IDC_IMPORT_RULE, IDI_IMPORT, "Import previously saved Rule"},
     {IDC_RUN_NOW, IDI_RUN_NOW, "Run Rule(s) manually"},
@@ -51,8 +51,8 @@ CVelkoMainRulePage::CVelkoMainRulePage() : PropertyPage((RegisterMainWindowResou
     onClicked(IDC_NEW_RULE, [this] { OnBnClickedNewRule(); });
     onClicked(IDC_EDIT_RULE, [this] { OnBnClickedEditRule(); });
     onClicked(IDC_DELETE_RULE, [this] { OnBnClickedDeleteRule(); });
-    onClicked(IDC_MOVE_UP, [this] { OnBnClickedMoveUp(); });
-    onClicked(IDC_MOVE_DOWN, [this] { OnBnClickedMoveDown(); });
+    onClicked(IDC_PRIORITY_UP, [this] { OnBnClickedMoveUp(); });
+    onClicked(IDC_PRIORITY_DOWN, [this] { OnBnClickedMoveDown(); });
     onClicked(IDC_EXPORT_RULE, [this] { OnBnClickedExportRule(); });
     onClicked(IDC_IMPORT_RULE, [this] { OnBnClickedImportRule(); });
     onClicked(IDC_RUN_NOW, [this] { OnBnClickedRunNow(); });
@@ -110,8 +110,8 @@ void CVelkoMainRulePage::UpdateMoveButtons() {
     const int rows = m_pGrid->GetRowCount();
     const CBCGPGridRow* current = m_pGrid->GetCurSel();
     const int s = current ? current->GetRowId() : -1;
-    EnableDlgItem(IDC_MOVE_UP, rows >= 2 && current && s > 0);
-    EnableDlgItem(IDC_MOVE_DOWN, rows >= 2 && current && s < rows - 1);
+    EnableDlgItem(IDC_PRIORITY_UP, rows >= 2 && current && s > 0);
+    EnableDlgItem(IDC_PRIORITY_DOWN, rows >= 2 && current && s < rows - 1);
 }
 
 void CVelkoMainRulePage::OnGridItemChanged() {
@@ -242,9 +242,9 @@ void CVelkoMainRulePage::MoveCurrentRow(int by, int buttonId) {
     KeepFocus(buttonId);
 }
 
-void CVelkoMainRulePage::OnBnClickedMoveUp() { MoveCurrentRow(-1, IDC_MOVE_UP); }
+void CVelkoMainRulePage::OnBnClickedMoveUp() { MoveCurrentRow(-1, IDC_PRIORITY_UP); }
 
-void CVelkoMainRulePage::OnBnClickedMoveDown() { MoveCurrentRow(1, IDC_MOVE_DOWN); }
+void CVelkoMainRulePage::OnBnClickedMoveDown() { MoveCurrentRow(1, IDC_PRIORITY_DOWN); }
 
 void CVelkoMainRulePage::KeepFocus(int buttonId) {
     QWidget* button = GetDlgItem(buttonId);

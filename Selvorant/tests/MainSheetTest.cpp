@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ClosePathsAskTheirQuestionAndCloseOnYes) {
                          << "path " << int(c.path) << " apply " << c.applyOn << " answer " << answer);
             CVelkoMainSheet sheet;
             const int code = runSheet(sheet, [&](CVelkoMainSheet& s) {
-                if (c.applyOn) press(*s.GetRulePage(), IDC_MOVE_DOWN);
+                if (c.applyOn) press(*s.GetRulePage(), IDC_PRIORITY_DOWN);
                 ScriptedMessageBoxes boxes({answer});
                 take(s, c.path);
                 ASSERT_EQ(boxes.calls().size(), 1u);

@@ -69,8 +69,8 @@ TEST_F(MainWindowTest, ButtonsFollowTheRowsAndTheSelection) {
             if (c.select >= 0) clickGridCell(*page.grid(), c.select, CVelkoGriedCtrl::COLUMN_RULE_NAME);
             for (int id : {IDC_EDIT_RULE, IDC_DELETE_RULE, IDC_EXPORT_RULE})
                 EXPECT_EQ(enabled(page, id), c.edit) << id;
-            EXPECT_EQ(enabled(page, IDC_MOVE_UP), c.up);
-            EXPECT_EQ(enabled(page, IDC_MOVE_DOWN), c.down);
+            EXPECT_EQ(enabled(page, IDC_PRIORITY_UP), c.up);
+            EXPECT_EQ(enabled(page, IDC_PRIORITY_DOWN), c.down);
             EXPECT_EQ(enabled(page, IDC_RUN_NOW), c.run);
             EXPECT_TRUE(enabled(page, IDC_NEW_RULE));
             EXPECT_TRUE(enabled(page, IDC_IMPORT_RULE));
@@ -125,15 +125,15 @@ TEST_F(MainWindowTest, MovesLiveInTheGridUntilApply) {
         runSheet(sheet, [&](CVelkoMainSheet& s) {
             CVelkoMainRulePage& page = *s.GetRulePage();
             clickGridCell(*page.grid(), 0, CVelkoGriedCtrl::COLUMN_RULE_NAME);
-            press(page, IDC_MOVE_DOWN);
-            press(page, IDC_MOVE_DOWN);
+            press(page, IDC_PRIORITY_DOWN);
+            press(page, IDC_PRIORITY_DOWN);
             EXPECT_EQ(gridNames(*page.grid()), (QStringList{"B", "C", "A"}));
-            EXPECT_FALSE(enabled(page, IDC_MOVE_DOWN));
+            EXPECT_FALSE(enabled(page, IDC_PRIORITY_DOWN));
             EXPECT_TRUE(page.GetDlgItem(IDC_EXPORT_RULE)->hasFocus())
                 << "the focus leaves the disabled button";
-            press(page, IDC_MOVE_UP);
+            press(page, IDC_PRIORITY_UP);
             EXPECT_EQ(gridNames(*page.grid()), (QStringList{"B", "A", "C"}));
-            EXPECT_TRUE(page.GetDlgItem(IDC_MOVE_UP)->hasFocus());
+            EXPECT_TRUE(page.GetDlgItem(IDC_PRIORITY_UP)->hasFocus());
             EXPECT_TRUE(applyEnabled(s));
             ScriptedMessageBoxes boxes({IDYES});
             press(s, apply ? IDOK : IDCANCEL);
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, AFailingRowLeavesTheStoredOrderAsItWas) {
     CVelkoMainSheet sheet;
     runSheet(sheet, [&](CVelkoMainSheet& s) {
         CVelkoMainRulePage& page = *s.GetRulePage();
-        press(page, IDC_MOVE_DOWN);
+        press(page, IDC_PRIORITY_DOWN);
         ScriptedMessageBoxes boxes;
         press(s, ID_APPLY_NOW);
         ASSERT_EQ(boxes.calls().size(), 1u) << "the store says why";
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, ApplyTellsTheMailWatcherBeforeTheScheduler) {
     scheduler.setHandler(listener(QStringLiteral("scheduler")));
     CVelkoMainSheet sheet;
     runSheet(sheet, [&](CVelkoMainSheet& s) {
-        press(*s.GetRulePage(), IDC_MOVE_DOWN);
+        press(*s.GetRulePage(), IDC_PRIORITY_DOWN);
         press(s, ID_APPLY_NOW);
         EXPECT_TRUE(WaitUntil([&] { return reloads.size() == 2; }));
         cancelSheet(s);
