@@ -1,6 +1,7 @@
 // The Rules page driven as a person would, over a rule database of the test's own: the button
 // states, new, edited, imported, deleted and moved rules, what Apply and Cancel store, the
 // notices to the background programs and the rule files.
+#include <QDir>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -287,6 +288,8 @@ TEST_F(MainWindowTest, NewAndEditRunTheWizardAndStoreTheRule) {
                 clickStateIcon(source.m_treeCtrl,
                                findItem(source.m_treeCtrl, QStringLiteral("Personal Folders\\Inbox")));
             }
+            press(wizard, ID_WIZNEXT);
+            if (tickInbox) typeInto(wizard.GetActivePage()->GetDlgItem(IDC_TARGET_FOLDER), QDir::tempPath());
             while (wizard.GetActiveIndex() < 8) press(wizard, ID_WIZNEXT);
             press(wizard, ID_WIZFINISH);
         };
