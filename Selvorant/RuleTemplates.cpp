@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Selvorant/ActionSchedulingOtherTemplates.h"
+#include "Selvorant/ArchiveFilterTemplates.h"
 #include "platform/ui/Dialog.h"
 
 using namespace platform::ui;
@@ -111,7 +112,8 @@ void registerAll() {
                  {-1, ControlKind::Static, QStringLiteral("File Name Sample:"), QRect(122, 231, 82, 9), 0},
                  {IDC_FILE_NAME_SAMPLE, ControlKind::Edit, {}, QRect(206, 229, 234, 13), Group | ReadOnly},
              }));
-    for (int id : {IDD_ARCHIVE_PAGE, IDD_FILTER_PAGE}) registerTemplate(page(id));
+    registerTemplate(page(IDD_FILTER_PAGE));
+    RegisterArchiveFilterTemplates();
 
     registerTemplate(
         {IDD_COUNTER_FORMAT,

@@ -79,6 +79,11 @@ void Edit::setText(const QString& value) {
 
 void Edit::SetLimitText(int limit) { m_limit = limit; }
 
+void Edit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    notifyLater(this, EN_KILLFOCUS);
+}
+
 void Edit::SetPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
 
 MultiEdit::MultiEdit(QWidget* parent) : QPlainTextEdit(parent) {

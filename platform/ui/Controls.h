@@ -54,6 +54,10 @@ public:
     // The program's own change: never refused, never EN_MAXTEXT.
     void setText(const QString& value);
 
+protected:
+    // EN_KILLFOCUS once Qt has finished moving the focus.
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     friend class EditValidator;
     int m_limit = 0;

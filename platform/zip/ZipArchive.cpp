@@ -440,11 +440,16 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const QString& path) {
     return open(path);
 }
 
-bool ZipArchive::setPassword(const QString& password) {
+bool ZipArchive::isValidPassword(const QString& password) {
     QByteArray bytes;
-    const bool ok = platform::win::StringToAnsi(password, bytes);
-    d->password = ok ? bytes : QByteArray();
-    return ok;
+    return platform::win::StringToAnsi(password, bytes);
+}
+
+bool ZipArchive::setPassword(const QString& password) {
+    d->password.clear();
+    if (!isValidPassword(password)) return false;
+    platform::win::StringToAnsi(password, d->password);
+    return true;
 }
 
 int ZipArchive::entryCount() const { return int(d->records.size()); }

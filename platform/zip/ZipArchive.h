@@ -53,6 +53,8 @@ public:
     // Password for the entries added or read afterwards, empty for none; it is applied as
     // Windows-1252 text. False (and no password) when a character has no Windows-1252 byte.
     bool setPassword(const QString& password);
+    // Whether setPassword takes this password: every character has a Windows-1252 byte.
+    static bool isValidPassword(const QString& password);
 
     int entryCount() const;
     const ZipEntryInfo& entry(int index) const;  // index in 0 .. entryCount()-1
