@@ -1,6 +1,7 @@
 #include "Selvorant/VelkoRuleArchivePage.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "Selvorant/ArchiveFilterTemplates.h"
 #include "Selvorant/RuleTemplates.h"
@@ -78,7 +79,7 @@ bool CVelkoRuleArchivePage::OnInitDialog() {
         m_cmbZipName->AddString(QString::fromLatin1(name));
     m_cmbZipName->SetCurSel(0);
     // The password is masked in both edits whatever the template says.
-    for (int id : {IDC_PASSWORD, IDC_CONFIRM_PASSWORD})
+    for (int id : std::initializer_list<int>{IDC_PASSWORD, IDC_CONFIRM_PASSWORD})
         if (auto* edit = item<Edit>(id)) edit->SetPassword(true);
     if (auto* sample = item<Edit>(IDC_ZIP_SAMPLE)) sample->setFrame(false);
     LoadFromRule();
@@ -139,9 +140,10 @@ void CVelkoRuleArchivePage::OnCompressClicked(std::int32_t choice) {
 
 void CVelkoRuleArchivePage::CompressEnabling() {
     const bool on = m_nCompress == 1;
-    for (int id : {IDC_PROTECT, IDC_ZIP_SAMPLE_LABEL, IDC_ZIP_SAMPLE, IDC_EXCLUDED_LABEL,
-                   IDC_MIN_COMPRESS_SIZE, IDC_MIN_COMPRESS_SPIN, IDC_MIN_COMPRESS_KB, IDC_MIN_COMPRESS_LABEL,
-                   IDC_EXCLUDED_TYPES, IDC_SINGLE_ZIP, IDC_EXCLUDED_EXAMPLE})
+    for (int id : std::initializer_list<int>{IDC_PROTECT, IDC_ZIP_SAMPLE_LABEL, IDC_ZIP_SAMPLE,
+                                             IDC_EXCLUDED_LABEL, IDC_MIN_COMPRESS_SIZE, IDC_MIN_COMPRESS_SPIN,
+                                             IDC_MIN_COMPRESS_KB, IDC_MIN_COMPRESS_LABEL, IDC_EXCLUDED_TYPES,
+                                             IDC_SINGLE_ZIP, IDC_EXCLUDED_EXAMPLE})
         EnableDlgItem(id, on);
     ZipNameEnabling();
     ProtectEnabling();
@@ -159,7 +161,8 @@ void CVelkoRuleArchivePage::ZipNameEnabling() {
 
 void CVelkoRuleArchivePage::ProtectEnabling() {
     const bool on = IsDlgButtonChecked(IDC_PROTECT) == 1 && ownEnabled(GetDlgItem(IDC_PROTECT));
-    for (int id : {IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_CONFIRM_LABEL, IDC_CONFIRM_PASSWORD})
+    for (int id : std::initializer_list<int>{IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_CONFIRM_LABEL,
+                                             IDC_CONFIRM_PASSWORD})
         EnableDlgItem(id, on);
 }
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QTest>
+#include <initializer_list>
 
 #include "RuleWindowsFixture.h"
 #include "Selvorant/ArchiveFilterTemplates.h"
@@ -18,11 +19,13 @@ using ArchivePage = RuleWindowsTest;
 const QString kInbox = QStringLiteral("Personal Folders\\Inbox");
 
 // A stored rule over the Inbox, so that Next passes the Source page.
-ST_RULE_INFO inboxRule(const SessionFixture& session, const ST_ARCHIVE_PAGE& archive = {}) {
+ST_RULE_INFO inboxRule(const QString& target, const SessionFixture& session,
+                       const ST_ARCHIVE_PAGE& archive = {}) {
     ST_RULE_INFO rule;
     rule.generalPage.ruleName = QStringLiteral("Zip rule");
     rule.generalPage.ruleType = RULE_TYPE_INCOMING;
     rule.sourceFolders = {session.sourceFolder(kInbox)};
+    rule.targetPage.targetFolder = target;
     rule.archivePage = archive;
     return rule;
 }
@@ -109,7 +112,7 @@ TEST_F(ArchivePage, ExcludedTypesAreCheckedOnNext) {
         SetUp();
         SessionFixture session;
         CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session))), 1);
+        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session))), 1);
         ScriptedMessageBoxes boxes;
         runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
             CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -163,7 +166,7 @@ TEST_F(ArchivePage, PasswordChecksRunInOrder) {
         SetUp();
         SessionFixture session;
         CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, zipped("", c.stored)))), 1);
+        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, zipped("", c.stored)))), 1);
         ScriptedMessageBoxes boxes;
         runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
             CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -199,7 +202,7 @@ TEST_F(ArchivePage, PasswordChecksRunInOrder) {
 TEST_F(ArchivePage, PasswordTypingStopsAtTenWithTheLengthMessage) {
     SessionFixture session;
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, zipped()))), 1);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, zipped()))), 1);
     ScriptedMessageBoxes boxes;
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
         CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -223,20 +226,24 @@ TEST_F(ArchivePage, PasswordTypingStopsAtTenWithTheLengthMessage) {
 TEST_F(ArchivePage, EnablingFollowsTheChoicesAndTheSampleShowsTheZipName) {
     SessionFixture session;
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session))), 1);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session))), 1);
     ScriptedMessageBoxes boxes;
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
         CVelkoRuleArchivePage& page = toArchivePage(wizard);
         const auto enabled = [&](int id) { return ownEnabled(page.GetDlgItem(id)); };
+        const QString target = static_cast<Dialog*>(wizard.GetPage(2))->GetDlgItemText(IDC_FOLDER_SAMPLE);
+        EXPECT_TRUE(target.endsWith(QLatin1Char('/'))) << target.toStdString();
         EXPECT_EQ(page.IsDlgButtonChecked(IDC_DO_NOT_COMPRESS), 1);
-        for (int id : {IDC_PROTECT, IDC_SINGLE_ZIP, IDC_EXCLUDED_TYPES, IDC_MIN_COMPRESS_SIZE, IDC_ZIP_SAMPLE,
-                       IDC_ZIP_NAME, IDC_DATE_FORMAT, IDC_PASSWORD})
+        for (int id : std::initializer_list<int>{IDC_PROTECT, IDC_SINGLE_ZIP, IDC_EXCLUDED_TYPES,
+                                                 IDC_MIN_COMPRESS_SIZE, IDC_ZIP_SAMPLE, IDC_ZIP_NAME,
+                                                 IDC_DATE_FORMAT, IDC_PASSWORD})
             EXPECT_FALSE(enabled(id)) << id;
-        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE), QStringLiteral("%FileName%.zip/"));
+        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE), target + QStringLiteral("%FileName%.zip/"));
 
         click(page, IDC_COMPRESS);
-        for (int id : {IDC_PROTECT, IDC_SINGLE_ZIP, IDC_EXCLUDED_TYPES, IDC_MIN_COMPRESS_SIZE, IDC_ZIP_SAMPLE,
-                       IDC_EXCLUDED_EXAMPLE, IDC_MIN_COMPRESS_SPIN})
+        for (int id : std::initializer_list<int>{IDC_PROTECT, IDC_SINGLE_ZIP, IDC_EXCLUDED_TYPES,
+                                                 IDC_MIN_COMPRESS_SIZE, IDC_ZIP_SAMPLE, IDC_EXCLUDED_EXAMPLE,
+                                                 IDC_MIN_COMPRESS_SPIN})
             EXPECT_TRUE(enabled(id)) << id;
         EXPECT_FALSE(enabled(IDC_ZIP_NAME));
         EXPECT_FALSE(enabled(IDC_PASSWORD));
@@ -244,18 +251,21 @@ TEST_F(ArchivePage, EnablingFollowsTheChoicesAndTheSampleShowsTheZipName) {
         click(page, IDC_SINGLE_ZIP);
         EXPECT_TRUE(enabled(IDC_ZIP_NAME));
         EXPECT_FALSE(enabled(IDC_DATE_FORMAT));
-        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE), QStringLiteral("%Message Sender Name%.zip/"));
+        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE), target + QStringLiteral("%Message Sender Name%.zip/"));
         choose(page, IDC_ZIP_NAME, QStringLiteral("Message Received Date"));
         EXPECT_TRUE(enabled(IDC_DATE_FORMAT));
-        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE), QStringLiteral("%Message Received Date%.zip/"));
+        EXPECT_EQ(page.GetDlgItemText(IDC_ZIP_SAMPLE),
+                  target + QStringLiteral("%Message Received Date%.zip/"));
         EXPECT_EQ(page.item<Button>(IDC_DATE_FORMAT)->toolTip(), QStringLiteral("Select date format"));
 
         click(page, IDC_PROTECT);
-        for (int id : {IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_CONFIRM_LABEL, IDC_CONFIRM_PASSWORD})
+        for (int id : std::initializer_list<int>{IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_CONFIRM_LABEL,
+                                                 IDC_CONFIRM_PASSWORD})
             EXPECT_TRUE(enabled(id)) << id;
 
         click(page, IDC_DO_NOT_COMPRESS);
-        for (int id : {IDC_PROTECT, IDC_ZIP_NAME, IDC_DATE_FORMAT, IDC_PASSWORD, IDC_CONFIRM_PASSWORD})
+        for (int id : std::initializer_list<int>{IDC_PROTECT, IDC_ZIP_NAME, IDC_DATE_FORMAT, IDC_PASSWORD,
+                                                 IDC_CONFIRM_PASSWORD})
             EXPECT_FALSE(enabled(id)) << id;
     });
     EXPECT_TRUE(boxes.calls().empty());
@@ -278,7 +288,7 @@ TEST_F(ArchivePage, DateFormatIsKeptOnlyWithTheReceivedDate) {
         stored.zipNameVariable = QStringLiteral("Message Sender Name");
         stored.dateFormat = QStringLiteral("yyyy-mm-dd");
         CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, stored))), 1);
+        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, stored))), 1);
         runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
             CVelkoRuleArchivePage& page = toArchivePage(wizard);
             EXPECT_EQ(page.IsDlgButtonChecked(IDC_SINGLE_ZIP), 1);
@@ -297,7 +307,7 @@ TEST_F(ArchivePage, NotCompressingKeepsTheOtherZipFieldsUnchecked) {
     stored.zipNameVariable = QStringLiteral("Message Subject");
     stored.minSizeKb = 40;
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, stored))), 1);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, stored))), 1);
     ScriptedMessageBoxes boxes;
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
         CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -334,7 +344,7 @@ TEST_F(ArchivePage, MinimumSizeIsClampedWhenTheFieldIsLeft) {
         SetUp();
         SessionFixture session;
         CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, zipped()))), 1);
+        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, zipped()))), 1);
         ScriptedMessageBoxes boxes;
         runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
             CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -358,7 +368,7 @@ TEST_F(ArchivePage, MinimumSizeIsClampedWhenTheFieldIsLeft) {
 TEST_F(ArchivePage, AnEmptiedMinimumSizeGetsTheFrameworkMessage) {
     SessionFixture session;
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, zipped()))), 1);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, zipped()))), 1);
     ScriptedMessageBoxes boxes;
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
         CVelkoRuleArchivePage& page = toArchivePage(wizard);
@@ -391,7 +401,7 @@ TEST_F(ArchivePage, EditedRuleSurvivesTheStoreAndShowsAgain) {
         SetUp();
         SessionFixture session;
         CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session))), 1);
+        ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session))), 1);
         runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
             CVelkoRuleArchivePage& page = toArchivePage(wizard);
             click(page, IDC_COMPRESS);
@@ -447,7 +457,7 @@ TEST_F(ArchivePage, RendersWithAStoredPasswordMasked) {
     stored.zipNameVariable = QStringLiteral("Message Received Date");
     stored.minSizeKb = 12;
     CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
-    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(session, stored))), 1);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, stored))), 1);
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
         CVelkoRuleArchivePage& page = toArchivePage(wizard);
         EXPECT_EQ(page.item<Edit>(IDC_PASSWORD)->displayText(),

@@ -22,8 +22,12 @@ ST_RULE_INFO storedRule(const SessionFixture& session, const QString& targetFold
     r.sourceFolders = {session.sourceFolder(kInbox)};
     r.targetPage = {1, targetFolder, QStringLiteral("yyyy"), {QStringLiteral("Message Date")}};
     r.fileRenamingPage = {2, {QStringLiteral("File Name")}, QStringLiteral("dd"), QStringLiteral("%04d"), 0};
-    r.archivePage = {1,  QStringLiteral("Message Date"), QStringLiteral("pw"),
-                     12, QStringLiteral("<*.zip>"),      QStringLiteral("mm")};
+    r.archivePage = {1,
+                     QStringLiteral("Message Received Date"),
+                     QStringLiteral("pw1"),
+                     12,
+                     QStringLiteral("<*.zip>"),
+                     QStringLiteral("mm")};
     r.filterPage.filterFlags = 0x43;
     r.filterPage.subjects = QStringLiteral("Invoice");
     r.filterPage.senders = QStringLiteral("billing@example.com");
