@@ -5,7 +5,27 @@
 #include "Selvorant/RuleTemplates.h"
 
 enum : int {
+    IDD_FILTER_GENERAL = 150,
+
+    IDI_LIST_ADD = 202,
     IDI_DATE_FORMAT = 218,
+    IDI_LIST_EDIT = 226,
+    IDI_LIST_REMOVE = 230,
+
+    IDC_FILTER_SUBJECT = 1118,
+    IDC_FILTER_SUBJECT_TEXT = 1119,
+    IDC_FILTER_SUBJECT_EDIT = 1120,
+    IDC_FILTER_NAME_PART = 1121,
+    IDC_FILTER_NAME_PART_TEXT = 1122,
+    IDC_FILTER_NAME_PART_EDIT = 1123,
+    IDC_FILTER_EMBEDDED = 1124,
+    IDC_FILTER_SECURED = 1125,
+    IDC_FILTER_SIZE_LIST = 1199,
+    IDC_FILTER_SIZE = 1208,
+    IDC_FILTER_SIZE_ADD = 1209,
+    IDC_FILTER_SIZE_EDIT = 1210,
+    IDC_FILTER_SIZE_REMOVE = 1212,
+    IDC_FILTER_BY_OPTIONS = 1215,
 
     IDC_PROTECT = 1161,
     IDC_PASSWORD_LABEL = 1162,
@@ -26,5 +46,5 @@ enum : int {
     IDC_EXCLUDED_EXAMPLE = 1275,
 };
 
-// Registers the Archive page's template; RegisterRuleWindowTemplates calls it.
+// Registers the Archive page's and the filter tabs' templates; RegisterRuleWindowTemplates calls it.
 void RegisterArchiveFilterTemplates();

@@ -1,9 +1,13 @@
-// The rule editing windows: step 6 of the rule wizard, which attachments the rule takes.
+// The rule editing windows: step 6 of the rule wizard, the attachment filters.
 #pragma once
+
+#include <memory>
 
 #include "Selvorant/PropertyPageExGen.h"
 
-// A wizard step with its banner and step labels, keeping the buttons the page before it set.
+class CVelkoFilterSheet;
+
+// Hosts the tabbed filter sheet; Next writes the tabs that were shown into the rule.
 class CVelkoRuleFilterPage : public CPropertyPageExGen {
     Q_OBJECT
 public:
@@ -11,4 +15,11 @@ public:
     ~CVelkoRuleFilterPage() override;
 
     bool OnInitDialog() override;
+    bool OnSetActive() override;
+    platform::ui::LRESULT OnWizardNext() override;
+
+    CVelkoFilterSheet* GetFilterSheet() const { return m_pFilterSheet.get(); }
+
+private:
+    std::unique_ptr<CVelkoFilterSheet> m_pFilterSheet;
 };

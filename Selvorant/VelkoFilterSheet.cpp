@@ -1,0 +1,28 @@
+#include "Selvorant/VelkoFilterSheet.h"
+
+#include "Selvorant/VelkoFilterGeneralPage.h"
+#include "Selvorant/VelkoRuleFilterPage.h"
+#include "Selvorant/VelkoRuleSheet.h"
+
+using namespace platform::ui;
+
+CVelkoFilterSheet::CVelkoFilterSheet() : m_pGeneralPage(std::make_unique<CVelkoFilterGeneralPage>()) {
+    AddPage(m_pGeneralPage.get());
+}
+
+CVelkoFilterSheet::~CVelkoFilterSheet() = default;
+
+void CVelkoFilterSheet::Load() {
+    if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->LoadFromRule();
+}
+
+void CVelkoFilterSheet::Save() {
+    if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->SaveToRule();
+}
+
+ST_RULE_INFO* RuleOfFilterTab(const PropertyPage* tab) {
+    PropertySheet* filterSheet = tab ? tab->GetParentSheet() : nullptr;
+    auto* page = filterSheet ? qobject_cast<CVelkoRuleFilterPage*>(filterSheet->parentWidget()) : nullptr;
+    CVelkoRuleSheet* wizard = page ? RuleSheetOf(page) : nullptr;
+    return wizard ? &wizard->m_ruleInfo : nullptr;
+}
