@@ -74,7 +74,7 @@ void RegisterArchiveFilterTemplates() {
              {IDC_FILTER_SIZE_LIST,
               ControlKind::ListCtrl,
               {},
-              QRect(17, 107, 218, 62),
+              QRect(17, 107, 218, 54),
               Group | SingleSelect | AlwaysShowSelection},
              {IDC_FILTER_SIZE_ADD, ControlKind::PushButton, QStringLiteral("Add"), QRect(240, 107, 58, 15),
               Group},

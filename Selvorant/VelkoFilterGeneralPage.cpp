@@ -4,6 +4,7 @@
 
 #include "Selvorant/ArchiveFilterTemplates.h"
 #include "Selvorant/DlgFileSize.h"
+#include "Selvorant/VelkoAddProcessContaint.h"
 #include "Selvorant/VelkoFilterSheet.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
@@ -51,6 +52,8 @@ CVelkoFilterGeneralPage::CVelkoFilterGeneralPage()
         EnableDlgItem(IDC_FILTER_SIZE_ADD, on);
         RangeButtons();
     });
+    onClicked(IDC_FILTER_SUBJECT_EDIT, [this] { EditItems(1, m_lstSubjects, m_strSubjects); });
+    onClicked(IDC_FILTER_NAME_PART_EDIT, [this] { EditItems(0, m_lstNameParts, m_strNameParts); });
     onClicked(IDC_FILTER_SIZE_ADD, [this] { AddRange(); });
     onClicked(IDC_FILTER_SIZE_EDIT, [this] { EditRange(); });
     onClicked(IDC_FILTER_SIZE_REMOVE, [this] { RemoveRange(); });
@@ -215,6 +218,19 @@ void CVelkoFilterGeneralPage::ListButtonCaptions() {
         button->SetTooltip(QString::fromLatin1(empty ? l.addTip : l.editTip));
         button->update();
     }
+}
+
+void CVelkoFilterGeneralPage::EditItems(int mode, QStringList& items, QString& text) {
+    UpdateData(true);
+    CVelkoAddProcessContaint dialog(mode, this);
+    dialog.SetItems(items);
+    if (dialog.DoModal() == IDOK) {
+        items.clear();
+        dialog.GetItems(items);
+        text = dialog.GetJoinedItems();
+    }
+    UpdateData(false);
+    ListButtonCaptions();
 }
 
 bool CVelkoFilterGeneralPage::HasRange(const QString& minimum, const QString& maximum, int except) const {

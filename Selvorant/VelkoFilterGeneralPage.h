@@ -45,6 +45,8 @@ private:
     void OptionsEnabling();
     void RangeButtons();
     void ListButtonCaptions();
+    // The list dialog in its subject (1) or file-name (0) mode over one of the two lists.
+    void EditItems(int mode, QStringList& items, QString& text);
     void AddRange();
     void EditRange();
     void RemoveRange();

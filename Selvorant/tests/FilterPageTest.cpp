@@ -46,8 +46,13 @@ void click(Dialog& page, int id) {
 Dialog::ModalScript sizeDialog(const char* minimum, const char* maximum) {
     return [minimum, maximum](Dialog& dialog) {
         dialog.show();
-        typeInto(dialog.GetDlgItem(IDC_MIN_SIZE), QString::fromLatin1(minimum));
-        typeInto(dialog.GetDlgItem(IDC_MAX_SIZE), QString::fromLatin1(maximum));
+        // Typed over the selected text: an emptied field of this dialog turns back into a number.
+        for (auto [id, text] : {std::pair{IDC_MIN_SIZE, minimum}, std::pair{IDC_MAX_SIZE, maximum}}) {
+            QWidget* edit = dialog.GetDlgItem(id);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
         press(dialog, IDOK);
     };
 }
