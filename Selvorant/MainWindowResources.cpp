@@ -158,7 +158,6 @@ void registerAll() {
              {-1, ControlKind::Static, QStringLiteral("Selected Rule Details"), QRect(7, 143, 200, 9), 0},
              {IDC_RULE_DETAILS, ControlKind::RichEdit, {}, QRect(7, 154, 436, 109), Group | ReadOnly},
          }});
-    registerTemplate({IDD_MAIN_TOOL_PAGE, QStringLiteral("Tools"), kMainPageSize, {}});
     registerTemplate(
         {IDD_MAIN_ABOUT_PAGE,
          QStringLiteral("About"),

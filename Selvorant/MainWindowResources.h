@@ -7,7 +7,6 @@
 enum : int {
     IDR_MAINFRAME = 128,
     IDD_MAIN_RULE_PAGE = 129,
-    IDD_MAIN_TOOL_PAGE = 130,
     IDD_MAIN_ABOUT_PAGE = 131,
     IDD_RUN_NOW = 157,
 

@@ -1,6 +1,5 @@
 #include "Selvorant/SelvorantApp.h"
 #include "Selvorant/VelkoMainSheet.h"
-#include "Selvorant/VelkoMainToolPage.h"
 #include "common/outlook/OrbanelOutlookFile.h"
 #include "platform/ui/MessageBox.h"
 
@@ -11,10 +10,7 @@ bool CSelvorantApp::InitInstance() {
     if (!m_pOutlookFile->Logon(m_strLogonMessage)) {
         AfxMessageBox(m_strLogonMessage, MB_OK);
     } else {
-        auto tools = std::make_unique<CVelkoMainToolPage>();
-        CVelkoMainToolPage* toolPage = tools.get();
-        CVelkoMainSheet sheet(std::move(tools));
-        sheet.SetToolPageIdleQuery([toolPage] { return toolPage->m_bIdle == 1; });
+        CVelkoMainSheet sheet;
         Dialog::setMainWindow(&sheet);
         sheet.DoModal();
         Dialog::setMainWindow(nullptr);

@@ -3,6 +3,7 @@
 #include "Selvorant/MainWindowResources.h"
 #include "Selvorant/VelkoMainAboutPage.h"
 #include "Selvorant/VelkoMainRulePage.h"
+#include "Selvorant/VelkoMainToolPage.h"
 #include "common/control/ControlProtocol.h"
 #include "common/control/ProgramControl.h"
 #include "platform/ui/MessageBox.h"
@@ -17,10 +18,10 @@ const QString kApplyAndCloseQuestion =
     QStringLiteral("Are you sure, you want to apply changes and close Tavrin for Attachment Management?");
 }  // namespace
 
-CVelkoMainSheet::CVelkoMainSheet(std::unique_ptr<PropertyPage> toolPage)
+CVelkoMainSheet::CVelkoMainSheet()
     : PropertySheet(PRODUCT_TITLE),
       m_pRulePage((RegisterMainWindowResources(), std::make_unique<CVelkoMainRulePage>())),
-      m_pToolPage(toolPage ? std::move(toolPage) : std::make_unique<PropertyPage>(IDD_MAIN_TOOL_PAGE)),
+      m_pToolPage(std::make_unique<CVelkoMainToolPage>()),
       m_pAboutPage(std::make_unique<CVelkoMainAboutPage>()),
       m_strProgramFolder(GetProgramFolder()) {
     AddPage(m_pRulePage.get());
@@ -36,6 +37,8 @@ CVelkoMainSheet::CVelkoMainSheet(std::unique_ptr<PropertyPage> toolPage)
 }
 
 CVelkoMainSheet::~CVelkoMainSheet() = default;
+
+bool CVelkoMainSheet::IsToolPageIdle() const { return m_pToolPage->m_bIdle == 1; }
 
 bool CVelkoMainSheet::OnInitDialog() {
     PropertySheet::OnInitDialog();

@@ -3,13 +3,13 @@
 // page runs.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/ui/PropertySheet.h"
 
 class CVelkoMainRulePage;
 class CVelkoMainAboutPage;
+class CVelkoMainToolPage;
 
 // The scheduler watch: on every timer tick the scheduler is started when its window is missing.
 constexpr unsigned IDT_SCHEDULER_WATCH = 0xE12C;
@@ -18,24 +18,22 @@ constexpr unsigned SCHEDULER_WATCH_PERIOD_MS = 3000;
 class CVelkoMainSheet : public platform::ui::PropertySheet {
     Q_OBJECT
 public:
-    // The pages are made with the sheet; `toolPage` is the Tools page (a plain page when none).
-    explicit CVelkoMainSheet(std::unique_ptr<platform::ui::PropertyPage> toolPage = {});
+    CVelkoMainSheet();
     ~CVelkoMainSheet() override;
 
     bool OnInitDialog() override;
     void OnTimer(unsigned id) override;
     void HtmlHelp(quintptr data, unsigned command) override;
 
-    // How the sheet asks whether no program started from the Tools page runs; idle when unset.
-    void SetToolPageIdleQuery(std::function<bool()> isIdle) { m_toolPageIdle = std::move(isIdle); }
-    bool IsToolPageIdle() const { return !m_toolPageIdle || m_toolPageIdle(); }
+    // No program started from the Tools page runs.
+    bool IsToolPageIdle() const;
 
     // The help topic of a help context: 2003 for the main pages, 2000 for the rule wizard's, 0 for
     // none.
     static unsigned HelpTopic(unsigned helpContext);
 
     CVelkoMainRulePage* GetRulePage() const { return m_pRulePage.get(); }
-    platform::ui::PropertyPage* GetToolPage() const { return m_pToolPage.get(); }
+    CVelkoMainToolPage* GetToolPage() const { return m_pToolPage.get(); }
     CVelkoMainAboutPage* GetAboutPage() const { return m_pAboutPage.get(); }
     const QString& programFolder() const { return m_strProgramFolder; }
 
@@ -48,8 +46,7 @@ private:
     bool AskToClose(const QString& question);
 
     std::unique_ptr<CVelkoMainRulePage> m_pRulePage;
-    std::unique_ptr<platform::ui::PropertyPage> m_pToolPage;
+    std::unique_ptr<CVelkoMainToolPage> m_pToolPage;
     std::unique_ptr<CVelkoMainAboutPage> m_pAboutPage;
-    std::function<bool()> m_toolPageIdle;
     QString m_strProgramFolder;
 };

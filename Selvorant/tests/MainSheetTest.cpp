@@ -12,6 +12,7 @@
 #include "Selvorant/SelvorantApp.h"
 #include "Selvorant/VelkoMainRulePage.h"
 #include "Selvorant/VelkoMainSheet.h"
+#include "Selvorant/VelkoMainToolPage.h"
 #include "common/control/ControlProtocol.h"
 #include "common/control/SingleInstanceGuard.h"
 #include "common/outlook/OrbanelOutlookFile.h"
@@ -95,8 +96,7 @@ TEST_F(MainWindowTest, ClosePathsAskTheirQuestionAndCloseOnYes) {
 
 TEST_F(MainWindowTest, NothingClosesOrHelpsWhileAToolsProgramRuns) {
     CVelkoMainSheet sheet;
-    bool busy = true;
-    sheet.SetToolPageIdleQuery([&] { return !busy; });
+    sheet.GetToolPage()->m_bIdle = 0;
     std::vector<unsigned> topics;
     Dialog::setHelpHandler([&](QWidget*, const QString&, unsigned, quintptr topic) {
         topics.push_back(unsigned(topic));
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, NothingClosesOrHelpsWhileAToolsProgramRuns) {
         EXPECT_TRUE(boxes.calls().empty());
         EXPECT_FALSE(s.ended());
         EXPECT_TRUE(topics.empty());
-        busy = false;
+        s.GetToolPage()->m_bIdle = 1;
         take(s, Path::Cancel);
         EXPECT_TRUE(s.ended());
     });

@@ -1,4 +1,4 @@
-// Draws the main sheet's Rules and About pages and the Run Now dialog into PNG files of the
+// Draws the main sheet's Rules, Tools and About pages and the Run Now dialog into PNG files of the
 // build folder, so anyone can look at them.
 #include "MainWindowFixture.h"
 #include "Selvorant/MainWindowResources.h"
