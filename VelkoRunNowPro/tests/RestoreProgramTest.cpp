@@ -14,6 +14,7 @@
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/tests/ArchiverProgram.h"
 #include "platform/ui/Messages.h"
+#include "platform/win/NamedMutex.h"
 #include "platform/win/Window.h"
 
 using namespace platform::win;
@@ -36,7 +37,13 @@ bool RunRestore(const ProcessedStore& store, const QStringList& folders, std::in
     const HWND window = FindWindowW(QString(), QStringLiteral("Attachment Restore"));
     if (window == 0) return false;
     PostMessageW(window, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(2, 0), 0);
-    return WaitFor([&] { return FindWindowW(QString(), QStringLiteral("Attachment Restore")) == 0; });
+    if (!WaitFor([&] { return FindWindowW(QString(), QStringLiteral("Attachment Restore")) == 0; }))
+        return false;
+    // A next start while this instance still ends would meet its guard and end at once.
+    return WaitFor([] {
+        const MutexHandle guard = CreateMutexW(MUTEX_RUN_NOW);
+        return guard && GetLastError() == ERROR_SUCCESS;
+    });
 }
 
 }  // namespace
