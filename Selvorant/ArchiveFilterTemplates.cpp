@@ -83,4 +83,20 @@ void RegisterArchiveFilterTemplates() {
              {IDC_FILTER_SIZE_REMOVE, ControlKind::PushButton, QStringLiteral("Remove"),
               QRect(240, 145, 58, 15), 0},
          }});
+    registerTemplate({IDD_FILTER_BLOCK,
+                      QStringLiteral("Include/Exclude file types"),
+                      QSize(306, 176),
+                      {
+                          {IDC_BLOCK_LIST, ControlKind::ListCtrl, {}, QRect(7, 7, 198, 136), Group},
+                          {IDC_BLOCK_ADD, ControlKind::PushButton, QStringLiteral("Add new category"),
+                           QRect(210, 7, 89, 15), Group},
+                          {IDC_BLOCK_EDIT, ControlKind::PushButton, QStringLiteral("Edit file type"),
+                           QRect(210, 26, 89, 15), Disabled},
+                          {IDC_BLOCK_REMOVE, ControlKind::PushButton, QStringLiteral("Remove category"),
+                           QRect(210, 45, 89, 15), Disabled},
+                          {IDC_BLOCK_INCLUDE, ControlKind::Radio, QStringLiteral("Include File Type"),
+                           QRect(7, 152, 90, 10), Group},
+                          {IDC_BLOCK_EXCLUDE, ControlKind::Radio, QStringLiteral("Exclude File Type"),
+                           QRect(104, 152, 90, 10), 0},
+                      }});
 }

@@ -44,6 +44,14 @@ enum : int {
     IDC_EXCLUDED_TYPES = 1206,
     IDC_SINGLE_ZIP = 1274,
     IDC_EXCLUDED_EXAMPLE = 1275,
+
+    IDD_FILTER_BLOCK = 153,
+    IDC_BLOCK_EDIT = 1149,
+    IDC_BLOCK_ADD = 1150,
+    IDC_BLOCK_REMOVE = 1151,
+    IDC_BLOCK_INCLUDE = 1154,
+    IDC_BLOCK_EXCLUDE = 1155,
+    IDC_BLOCK_LIST = 1199,
 };
 
 // Registers the Archive page's and the filter tabs' templates; RegisterRuleWindowTemplates calls it.

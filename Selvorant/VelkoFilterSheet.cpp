@@ -1,23 +1,29 @@
 #include "Selvorant/VelkoFilterSheet.h"
 
+#include "Selvorant/VelkoFilterBlockPage.h"
 #include "Selvorant/VelkoFilterGeneralPage.h"
 #include "Selvorant/VelkoRuleFilterPage.h"
 #include "Selvorant/VelkoRuleSheet.h"
 
 using namespace platform::ui;
 
-CVelkoFilterSheet::CVelkoFilterSheet() : m_pGeneralPage(std::make_unique<CVelkoFilterGeneralPage>()) {
+CVelkoFilterSheet::CVelkoFilterSheet()
+    : m_pGeneralPage(std::make_unique<CVelkoFilterGeneralPage>()),
+      m_pBlockPage(std::make_unique<CVelkoFilterBlockPage>()) {
     AddPage(m_pGeneralPage.get());
+    AddPage(m_pBlockPage.get());
 }
 
 CVelkoFilterSheet::~CVelkoFilterSheet() = default;
 
 void CVelkoFilterSheet::Load() {
     if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->LoadFromRule();
+    if (hasWindow(GetPageIndex(m_pBlockPage.get()))) m_pBlockPage->LoadFromRule();
 }
 
 void CVelkoFilterSheet::Save() {
     if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->SaveToRule();
+    if (hasWindow(GetPageIndex(m_pBlockPage.get()))) m_pBlockPage->SaveToRule();
 }
 
 ST_RULE_INFO* RuleOfFilterTab(const PropertyPage* tab) {

@@ -6,6 +6,7 @@
 #include "common/rules/RuleRecord.h"
 #include "platform/ui/PropertySheet.h"
 
+class CVelkoFilterBlockPage;
 class CVelkoFilterGeneralPage;
 
 // The filter tabs, shown as a child of the Filter page. Load and save reach only the tabs the
@@ -20,9 +21,11 @@ public:
     void Save();
 
     CVelkoFilterGeneralPage* GetGeneralPage() const { return m_pGeneralPage.get(); }
+    CVelkoFilterBlockPage* GetBlockPage() const { return m_pBlockPage.get(); }
 
 private:
     std::unique_ptr<CVelkoFilterGeneralPage> m_pGeneralPage;
+    std::unique_ptr<CVelkoFilterBlockPage> m_pBlockPage;
 };
 
 // The rule a filter tab edits, through its filter sheet, the Filter page and the wizard; null

@@ -7,9 +7,9 @@
 #include "Selvorant/RuleTemplates.h"
 #include "Selvorant/VelkoDateFormat.h"
 #include "Selvorant/VelkoRuleSheet.h"
+#include "common/control/PasswordScrambler.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/zip/ZipArchive.h"
 
 using namespace platform::ui;
 
@@ -237,7 +237,7 @@ LRESULT CVelkoRuleArchivePage::OnWizardNext() {
         else if (m_strPassword != m_strConfirmPassword)
             message = QStringLiteral("Passwords do not match, please try again.");
         // The archiver refuses such a password, so the rule would never zip anything.
-        else if (!platform::zip::ZipArchive::isValidPassword(m_strPassword)) {
+        else if (!PasswordScrambler::KeepsPassword(m_strPassword)) {
             message = QStringLiteral(
                 "The password can hold only characters of the Western European "
                 "(Windows-1252) character set.");

@@ -1,6 +1,6 @@
 #include "ZipCompression/ZipArchiveAccess.h"
 
-#include "ZipCompression/PasswordScrambler.h"
+#include "common/control/PasswordScrambler.h"
 #include "platform/zip/ZipArchive.h"
 
 bool ZipArchiveAccess::AddFile(const QString& sourceFile, const QString& entryName, int level, int bufferSize,

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <memory>
 
-#include "ZipCompression/PasswordScrambler.h"
 #include "ZipCompression/ZipArchiveAccess.h"
 #include "common/control/ControlProtocol.h"
 #include "common/control/CounterFormat.h"
+#include "common/control/PasswordScrambler.h"
 #include "common/control/ZipRequest.h"
 #include "platform/win/WinTypes.h"
 #include "platform/zip/ZipArchive.h"
@@ -75,9 +75,7 @@ std::int32_t CZipCompressionDlg::AddFileToArchive() {
     if (m_strSourceFile.isEmpty() || m_strTargetFolder.isEmpty() || m_strEntryName.isEmpty()) return 0;
     if (!platform::zip::isSafeEntryName(m_strEntryName)) return 0;
     // An entry locked with a password its comment cannot give back could never be restored.
-    if (!m_strPassword.isEmpty() &&
-        PasswordScrambler().Decode(PasswordScrambler().Encode(m_strPassword)) != m_strPassword)
-        return 0;
+    if (!PasswordScrambler::KeepsPassword(m_strPassword)) return 0;
 
     const bool collecting = !m_strZipName.isEmpty();
     QString archiveName = m_strZipName;

@@ -149,6 +149,8 @@ TEST_F(ArchivePage, PasswordChecksRunInOrder) {
     };
     const char* const length = "Password should contain minimum 3 or maximum 10 characters.";
     const char* const mismatch = "Passwords do not match, please try again.";
+    const char* const unkept =
+        "The password can hold only characters of the Western European (Windows-1252) character set.";
     const Case cases[] = {
         {"nothing typed", "", "", "", "Please enter password."},
         {"no confirmation", "", "secret", "", "Please enter confirm password."},
@@ -156,10 +158,11 @@ TEST_F(ArchivePage, PasswordChecksRunInOrder) {
         {"eleven characters stored", "abcdefghijk", nullptr, nullptr, length},
         {"a different confirmation", "", "secret", "secreT", mismatch},
         {"a longer confirmation", "", "abcdefghij", "abcdefghijk", mismatch},
-        {"outside Windows-1252", "", "pass\u0142", "pass\u0142",
-         "The password can hold only characters of the Western European (Windows-1252) character set."},
+        {"outside Windows-1252", "", "pass\u0142", "pass\u0142", unkept},
         {"blanks and a quote kept", "", " a\"b ", " a\"b ", nullptr},
-        {"the euro sign of Windows-1252", "", "\u20ac123", "\u20ac123", nullptr},
+        {"an accent the archiver cannot keep", "", "caf\u00e9", "caf\u00e9", unkept},
+        {"the euro sign the archiver cannot keep", "", "\u20ac123", "\u20ac123", unkept},
+        {"every printable ASCII character", "", "~!`{|}\\^_", "~!`{|}\\^_", nullptr},
         {"a length check before the character set", "", "\u0142\u0142", "\u0142\u0142", length},
     };
     for (const Case& c : cases) {
@@ -394,7 +397,7 @@ TEST_F(ArchivePage, EditedRuleSurvivesTheStoreAndShowsAgain) {
     };
     const Case cases[] = {
         {"one named zip with a password", true, "Message Received Date", " a\"b c "},
-        {"a zip per attachment", false, nullptr, "p\u20acss"},
+        {"a zip per attachment", false, nullptr, "p~ss w0rd"},
         {"no password", true, "Message Subject", nullptr},
     };
     for (const Case& c : cases) {
@@ -449,6 +452,42 @@ TEST_F(ArchivePage, EditedRuleSurvivesTheStoreAndShowsAgain) {
         });
         expectSameRule(again.m_ruleInfo, expected);
     }
+}
+
+TEST_F(ArchivePage, NotCompressingSurvivesTheStoreAsTheChoiceAlone) {
+    SessionFixture session;
+    ST_ARCHIVE_PAGE stored = zipped("<*.zip>", "secret");
+    stored.zipNameVariable = QStringLiteral("Message Received Date");
+    stored.dateFormat = QStringLiteral("yyyy-mm-dd");
+    stored.minSizeKb = 40;
+    CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, stored))), 1);
+    runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
+        CVelkoRuleArchivePage& page = toArchivePage(wizard);
+        click(page, IDC_DO_NOT_COMPRESS);
+        press(wizard, ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), 4);
+    });
+    ST_RULE_INFO edited = sheet.m_ruleInfo;
+    EXPECT_EQ(edited.archivePage.zipPassword, QStringLiteral("secret")) << "the page leaves the rest alone";
+    CRuleDatabase database(m_folder.path());
+    ASSERT_EQ(database.AddRule(edited), 1);
+    ST_RULE_INFO expected = edited;
+    expected.archivePage = ST_ARCHIVE_PAGE();
+    expectSameRule(readRule(edited.generalPage.ruleId), expected);
+
+    CVelkoRuleSheet again(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(again.LoadRule(edited.generalPage.ruleId), 1);
+    runWizard(again, [&](CVelkoRuleSheet& wizard) {
+        CVelkoRuleArchivePage& page = toArchivePage(wizard);
+        EXPECT_EQ(page.IsDlgButtonChecked(IDC_DO_NOT_COMPRESS), 1);
+        EXPECT_EQ(page.IsDlgButtonChecked(IDC_PROTECT), 0);
+        EXPECT_EQ(page.GetDlgItemText(IDC_PASSWORD), QString());
+        EXPECT_EQ(page.GetDlgItemText(IDC_MIN_COMPRESS_SIZE), QStringLiteral("5"));
+        EXPECT_EQ(page.GetDlgItemText(IDC_EXCLUDED_TYPES), QString());
+        press(wizard, ID_WIZNEXT);
+    });
+    expectSameRule(again.m_ruleInfo, expected);
 }
 
 TEST_F(ArchivePage, RendersWithAStoredPasswordMasked) {

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "RuleWindowsFixture.h"
+#include "Selvorant/ArchiveFilterTemplates.h"
 #include "Selvorant/DlgRenamingInstanceList.h"
 #include "Selvorant/RuleTemplates.h"
 #include "Selvorant/VelkoCounterFormat.h"
@@ -206,4 +207,50 @@ TEST_F(FileRenamingPage, AWalkToFinishStoresTheTargetAndRenamingParts) {
     EXPECT_EQ(made.fileRenamingPage.nameVariables, QStringList{QStringLiteral("Message Subject")});
     EXPECT_EQ(made.fileRenamingPage.ifFileExists, 2);
     expectSameRule(made, readRule(made.generalPage.ruleId));
+}
+
+TEST_F(FileRenamingPage, TheZipArchiveChoiceHidesTheIfExistsChoiceAndLeadsTheSample) {
+    ST_FILE_RENAMING_PAGE renaming;
+    renaming.ifFileExists = 2;
+    const int id = storedRule(renaming);
+    CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(sheet.LoadRule(id), 1);
+    const int ifExists[] = {IDC_IF_FILE_EXISTS_GROUP, IDC_APPEND_COUNT, IDC_DO_NOT_SAVE, IDC_OVERWRITE};
+    runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
+        for (int i = 0; i < 3; ++i) press(wizard, ID_WIZNEXT);
+        ASSERT_EQ(wizard.GetActiveIndex(), 3);
+        auto& archive = *static_cast<Dialog*>(wizard.GetPage(3));
+        const QString target = static_cast<Dialog*>(wizard.GetPage(2))->GetDlgItemText(IDC_FOLDER_SAMPLE);
+        clickRadio(archive, IDC_COMPRESS);
+        clickRadio(archive, IDC_SINGLE_ZIP);
+        press(wizard, ID_WIZNEXT);
+        ASSERT_EQ(wizard.GetActiveIndex(), 4);
+        auto& page = *static_cast<CVelkoRuleFileRenamingPage*>(wizard.GetActivePage());
+        const QString zipSample = archive.GetDlgItemText(IDC_ZIP_SAMPLE);
+        EXPECT_EQ(zipSample, target + QStringLiteral("%Message Sender Name%.zip/"));
+        for (int control : ifExists) EXPECT_TRUE(page.GetDlgItem(control)->isHidden()) << control;
+        EXPECT_FALSE(page.GetDlgItem(IDC_ZIP_COUNT_NOTE)->isHidden());
+        EXPECT_EQ(page.IsDlgButtonChecked(IDC_APPEND_COUNT), 1) << "a stored overwrite gives way to a count";
+        EXPECT_TRUE(ownEnabled(page.GetDlgItem(IDC_SELECT_COUNTER_FORMAT)));
+        EXPECT_EQ(page.GetDlgItemText(IDC_FILE_NAME_SAMPLE),
+                  zipSample + QStringLiteral("%File Name%.%File Type%"));
+
+        press(wizard, ID_WIZBACK);
+        clickRadio(archive, IDC_DO_NOT_COMPRESS);
+        press(wizard, ID_WIZNEXT);
+        ASSERT_EQ(wizard.GetActiveIndex(), 4);
+        for (int control : ifExists) EXPECT_FALSE(page.GetDlgItem(control)->isHidden()) << control;
+        EXPECT_TRUE(page.GetDlgItem(IDC_ZIP_COUNT_NOTE)->isHidden());
+        EXPECT_EQ(page.GetDlgItemText(IDC_FILE_NAME_SAMPLE),
+                  target + QStringLiteral("%File Name%.%File Type%"));
+
+        press(wizard, ID_WIZBACK);
+        clickRadio(archive, IDC_COMPRESS);
+        press(wizard, ID_WIZNEXT);
+        press(wizard, ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), 5);
+    });
+    EXPECT_EQ(sheet.m_ruleInfo.fileRenamingPage.ifFileExists, 0);
+    EXPECT_EQ(sheet.m_ruleInfo.fileRenamingPage.counterFormat, QStringLiteral("%02d"));
+    EXPECT_EQ(sheet.m_ruleInfo.archivePage.compress, 1);
 }

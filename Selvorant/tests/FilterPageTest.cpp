@@ -185,6 +185,76 @@ TEST_F(FilterPage, SizeRangesAreAddedEditedAndRemoved) {
     expectSameRule(readRule(edited.generalPage.ruleId), edited);
 }
 
+namespace {
+
+// The list editor's user: adds each item through the entry box and presses OK; the entry
+// boxes' steps follow the editor's own.
+std::vector<Dialog::ModalScript> listEditor(const QStringList& items) {
+    std::vector<Dialog::ModalScript> steps;
+    steps.push_back([n = items.size()](Dialog& editor) {
+        editor.show();
+        for (qsizetype i = 0; i < n; ++i) press(editor, IDC_ITEM_ADD);
+        press(editor, IDOK);
+    });
+    for (const QString& text : items)
+        steps.push_back([text](Dialog& entry) {
+            entry.show();
+            typeInto(entry.GetDlgItem(IDC_ADD_TEXT), text);
+            press(entry, IDOK);
+        });
+    return steps;
+}
+
+}  // namespace
+
+TEST_F(FilterPage, SubjectAndNamePartListsSurviveTheStoreAndShowAgain) {
+    SessionFixture session;
+    CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session))), 1);
+    std::vector<Dialog::ModalScript> steps =
+        listEditor({QStringLiteral("Invoice"), QStringLiteral("Order  ")});
+    for (Dialog::ModalScript& step : listEditor({QStringLiteral("report "), QStringLiteral("a,b")}))
+        steps.push_back(std::move(step));
+    runWizard(
+        sheet,
+        [&](CVelkoRuleSheet& wizard) {
+            CVelkoFilterGeneralPage& tab = toGeneralTab(wizard);
+            click(tab, IDC_FILTER_BY_OPTIONS);
+            click(tab, IDC_FILTER_SUBJECT);
+            press(tab, IDC_FILTER_SUBJECT_EDIT);
+            EXPECT_EQ(tab.GetDlgItemText(IDC_FILTER_SUBJECT_TEXT), QStringLiteral("Invoice,Order  "));
+            click(tab, IDC_FILTER_NAME_PART);
+            press(tab, IDC_FILTER_NAME_PART_EDIT);
+            EXPECT_EQ(tab.GetDlgItemText(IDC_FILTER_NAME_PART_TEXT), QStringLiteral("report ,a,b"));
+            press(wizard, ID_WIZNEXT);
+            EXPECT_EQ(wizard.GetActiveIndex(), 6);
+        },
+        std::move(steps));
+    ST_RULE_INFO edited = sheet.m_ruleInfo;
+    EXPECT_EQ(edited.filterPage.filterFlags, 0x07);
+    EXPECT_EQ(edited.filterPage.subjects, QStringLiteral("Invoice<orb>Order  "));
+    EXPECT_EQ(edited.filterPage.nameParts, QStringLiteral("report <orb>a,b"));
+    CRuleDatabase database(m_folder.path());
+    ASSERT_EQ(database.AddRule(edited), 1);
+    ST_RULE_INFO expected = edited;
+    expected.filterPage.subjects = QStringLiteral("Invoice<orb>Order");  // trailing blanks go on read
+    expectSameRule(readRule(edited.generalPage.ruleId), expected);
+
+    CVelkoRuleSheet again(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(again.LoadRule(edited.generalPage.ruleId), 1);
+    runWizard(again, [&](CVelkoRuleSheet& wizard) {
+        CVelkoFilterGeneralPage& tab = toGeneralTab(wizard);
+        for (int id : {IDC_FILTER_BY_OPTIONS, IDC_FILTER_SUBJECT, IDC_FILTER_NAME_PART})
+            EXPECT_EQ(tab.IsDlgButtonChecked(id), 1) << id;
+        EXPECT_EQ(tab.IsDlgButtonChecked(IDC_FILTER_SIZE), 0);
+        EXPECT_EQ(tab.GetDlgItemText(IDC_FILTER_SUBJECT_TEXT), QStringLiteral("Invoice,Order"));
+        EXPECT_EQ(tab.GetDlgItemText(IDC_FILTER_NAME_PART_TEXT), QStringLiteral("report ,a,b"));
+        EXPECT_EQ(tab.GetDlgItemText(IDC_FILTER_SUBJECT_EDIT), QStringLiteral("Edit"));
+        press(wizard, ID_WIZNEXT);
+    });
+    expectSameRule(again.m_ruleInfo, expected);
+}
+
 TEST_F(FilterPage, RendersTheGeneralTab) {
     SessionFixture session;
     ST_FILTER_PAGE filter;

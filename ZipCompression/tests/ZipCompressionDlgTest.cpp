@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ZipCompression/PasswordScrambler.h"
 #include "ZipCompression/ZipCompressionDlg.h"
+#include "common/control/PasswordScrambler.h"
 #include "common/control/ZipRequest.h"
 #include "platform/zip/ZipArchive.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ZipCompression/PasswordScrambler.h"
+#include "common/control/PasswordScrambler.h"
 
 namespace {
 
@@ -47,8 +47,13 @@ TEST(PasswordScrambler, EveryPrintablePasswordComesBack) {
 TEST(PasswordScrambler, CharactersBeyondCode126DoNotComeBack) {
     const PasswordScrambler s;
     for (const QString& p :
-         {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"\u0141odz"), QStringLiteral(u"\u20ac5")})
+         {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"\u0141odz"), QStringLiteral(u"\u20ac5")}) {
         EXPECT_NE(s.Decode(s.Encode(p)), p) << p.toStdString();
+        EXPECT_FALSE(PasswordScrambler::KeepsPassword(p)) << p.toStdString();
+    }
+    for (const QString& p : {QStringLiteral(" a\"b "), QStringLiteral("~Pa55!"), QString()})
+        EXPECT_TRUE(PasswordScrambler::KeepsPassword(p)) << p.toStdString();
+    EXPECT_FALSE(PasswordScrambler::KeepsPassword(QStringLiteral(u"a\u0000b"))) << "code 0 has no entry";
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ public:
     QByteArray Encode(const QString& text) const;
     QString Decode(const QByteArray& text) const;
 
+    // Whether the password comes back whole from its comment; the archiver locks no entry with
+    // any other, and the rule windows accept no other.
+    static bool KeepsPassword(const QString& password);
+
 private:
     QByteArray KeyStep(QByteArray text) const;
 

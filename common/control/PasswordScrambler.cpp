@@ -1,4 +1,4 @@
-#include "ZipCompression/PasswordScrambler.h"
+#include "common/control/PasswordScrambler.h"
 
 #include <cstring>
 
@@ -55,4 +55,9 @@ QString PasswordScrambler::Decode(const QByteArray& text) const {
         if (at) out.append(QChar(char16_t(static_cast<const unsigned char*>(at) - m_table)));
     }
     return out;
+}
+
+bool PasswordScrambler::KeepsPassword(const QString& password) {
+    const PasswordScrambler scrambler;
+    return scrambler.Decode(scrambler.Encode(password)) == password;
 }
