@@ -61,7 +61,7 @@ std::int32_t COutlookMailProcessor::BuildTargetFolderPath(COutlookMailProcessDat
     const ST_TARGET_PAGE& target = rule->targetPage;
     path = BuildTargetFolder(FolderTemplate{target.createSubFolders, target.targetFolder, target.dateFormat,
                                             target.subFolderVariables},
-                             valuesOf(*this, item), folderToken);
+                             valuesOf(*this, item), folderToken, targetFoldersMade);
     return 1;
 }
 
@@ -111,8 +111,8 @@ std::int32_t COutlookMailProcessor::SaveAttachment(COutlookMailProcessData& item
 
     const QString fullPath = folder + QLatin1Char('/') + name;
     if (fullPath.size() > kMaxFullPathLength) return 0;
-    const QString confined =
-        ConfinedTargetPath(TargetRootOf(rule->targetPage.targetFolder, fullPath), fullPath);
+    // The folder itself was confined as it was made; only the name below it is left to check.
+    const QString confined = ConfinedTargetPath(folder, fullPath);
     if (confined.isEmpty()) return 0;
     return saveAsFile(attachment, confined) ? 1 : 0;
 }

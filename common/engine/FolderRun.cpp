@@ -86,6 +86,17 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
     }
     SetText(summaryRow, 2, QString::number(count) + QStringLiteral(" Message Found"));
 
+    // Each target folder is made once in this run.
+    QSet<QString> targetFoldersMade;
+    COutlookMailProcessor* processor = session->processor;
+    struct RunScope {
+        COutlookMailProcessor* processor;
+        ~RunScope() {
+            if (processor) processor->targetFoldersMade = nullptr;
+        }
+    } scope{processor};
+    if (processor) processor->targetFoldersMade = &targetFoldersMade;
+
     bool goOn = true;
     for (std::int32_t i = 1; i <= count; ++i) {
         DispatchRef message;
@@ -98,15 +109,11 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
             message.release();
         }
         std::int32_t result = 0;
+        // Processing saves what it changes; a save after it would find nothing to write.
         try {
             goOn = ProcessMessageIfEligible(session, message, result);
         } catch (const ComError&) {
             result = 0;  // an unguarded step inside processing passes over this message
-        }
-        try {
-            CRdoMail::Save(message);
-        } catch (const ComError&) {
-            // A failed save leaves the message as the store has it.
         }
         SetText(summaryRow, 2,
                 QString::number(i) + QStringLiteral(" of ") + QString::number(count) +

@@ -5,6 +5,7 @@
 // works on a message is an operation of this class.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -124,5 +125,8 @@ public:
     QStringList recipientNames;  // parallel to recipientAddresses
     QStringList recipientAddresses;
     double receivedTime = 0.0;  // automation date; 0 until read
+    // The target folders made and confined during the folder run in work (null outside one),
+    // so each is made once per run rather than once per attachment.
+    QSet<QString>* targetFoldersMade = nullptr;  // not owned
     std::unique_ptr<ST_RUN_CONTEXT> runContext;
 };

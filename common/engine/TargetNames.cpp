@@ -84,7 +84,7 @@ QString ConfinedTargetPath(const QString& root, const QString& path) {
 }
 
 QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
-                          const QString& folderToken) {
+                          const QString& folderToken, QSet<QString>* madeThisRun) {
     QString path = rule.targetFolder;
     if (rule.createSubFolders == 1) {
         for (const QString& variable : rule.subFolderVariables)
@@ -105,9 +105,12 @@ QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& valu
     // A level that is a link is refused before anything is made below it, and once more after
     // the levels were made.
     const QString root = TargetRootOf(rule.targetFolder, path.trimmed());
+    const QString made = root + QLatin1Char('\n') + path;
+    if (madeThisRun && madeThisRun->contains(made)) return path.trimmed();
     if (ConfinedTargetPath(root, path.trimmed()).isEmpty()) return QString();
     if (!CDirectoryManager().CreateDirectoryPath(path)) return QString();
     if (ConfinedTargetPath(root, path.trimmed()).isEmpty()) return QString();
+    if (madeThisRun) madeThisRun->insert(made);
     return path.trimmed();
 }
 

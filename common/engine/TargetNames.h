@@ -5,6 +5,7 @@
 // would be "." or ".." becomes "{_}".
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,9 +47,10 @@ QString CleanToken(const QString& token);
 
 // The target folder path, its directories made; empty when no usable folder could be made
 // (too long even with the folder token, a path without "/", or one that ConfinedTargetPath
-// refuses).
+// refuses). With `madeThisRun`, a folder already made and confined in it is not made or
+// looked at again, and one made now is added.
 QString BuildTargetFolder(const FolderTemplate& rule, const RenamingValues& values,
-                          const QString& folderToken);
+                          const QString& folderToken, QSet<QString>* madeThisRun = nullptr);
 
 enum class NewNameResult {
     Built,      // `name` holds the name to save under

@@ -126,8 +126,9 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const QString
     const QString targetDir = QFileInfo(path).absolutePath();
     const QString dir = tmpDir.isEmpty() ? targetDir : tmpDir;
     writeSynced(path, bytes, dir, mode);
+    // Only the new name needs to last: a temporary name that outlives a crash names a file
+    // already renamed, in a folder no reader lists.
     syncFolder(targetDir);
-    if (dir != targetDir) syncFolder(dir);
 }
 
 bool createExclusively(const QString& path, const QByteArray& bytes) {

@@ -7,7 +7,7 @@
 namespace platform::mailstore::fs {
 
 // Writes bytes to a fresh file in tmpDir (default: the target's folder), syncs it, renames it
-// over path and syncs the folders. Raises MailError Io; the old file is then untouched. The
+// over path and syncs the target's folder. Raises MailError Io; the old file is then untouched. The
 // file gets `mode` less the process's umask.
 void writeAtomically(const QString& path, const QByteArray& bytes, const QString& tmpDir = {},
                      int mode = 0600);

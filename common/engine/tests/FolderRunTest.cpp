@@ -23,7 +23,7 @@ struct ScriptedFolder {
     std::vector<std::shared_ptr<fake::Object>> messages;
     std::vector<int> saves;
     std::shared_ptr<fake::Object> folder = fake::make();
-    std::function<void(int)> onSave;
+    std::function<void(int)> onExamine;
 
     ScriptedFolder(int count, const std::vector<QString>& statuses = {},
                    const std::vector<int>& unread = {}) {
@@ -41,10 +41,14 @@ struct ScriptedFolder {
                 m->get(DISPID_MESSAGE_UNREAD, Variant::fromBool(unread[size_t(i)] == 1));
             else if (i < int(unread.size()))
                 m->fail(DISPID_MESSAGE_UNREAD, InvokeKind::PropertyGet);
-            m->get(DISPID_MESSAGE_ATTACHMENTS, Variant());  // no attachments: processing gives 0
+            // No attachments: processing gives 0 and changes nothing.
+            m->on(DISPID_MESSAGE_ATTACHMENTS, InvokeKind::PropertyGet,
+                  [this, i](const std::vector<Variant>&) {
+                      if (onExamine) onExamine(i + 1);
+                      return Variant();
+                  });
             m->on(DISPID_MESSAGE_SAVE, InvokeKind::Method, [this, i](const std::vector<Variant>&) {
                 ++saves[size_t(i)];
-                if (onSave) onSave(i + 1);
                 return Variant();
             });
             messages.push_back(m);
@@ -86,7 +90,7 @@ struct FolderRunFixture {
     QString text(int cell) const { return row->GetItem(cell)->GetValue().toString(); }
     int value(int cell) const { return row->GetItem(cell)->GetValue().toI4(); }
     void watchProgress(ScriptedFolder& f) {
-        f.onSave = [this](int) {
+        f.onExamine = [this](int) {
             const int p = value(3);
             if (progress.empty() || progress.back() != p) progress.push_back(p);
         };
@@ -120,16 +124,15 @@ TEST(FolderRun, AnEmptyFolderShowsNoneFoundAndAHundred) {
     EXPECT_EQ(run.value(3), 100);
 }
 
-TEST(FolderRun, AbortStopsBetweenMessagesAndStillSavesTheRefusedOne) {
+TEST(FolderRun, AbortStopsBetweenMessagesAndSavesNothingUnchanged) {
     FolderRunFixture run;
     ScriptedFolder folder(10);
-    folder.onSave = [&](int i) {
+    folder.onExamine = [&](int i) {
         if (i == 3) run.processor.runContext->RequestAbort();
     };
     COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
-    EXPECT_EQ(folder.saves[3], 1) << "message 4 is saved unchanged";
     EXPECT_EQ(folder.gateReads(3), 0) << "message 4 is never examined";
-    EXPECT_EQ(folder.saves[4], 0);
+    EXPECT_EQ(folder.saves, std::vector<int>(10, 0)) << "a message processing left unchanged is not saved";
     EXPECT_EQ(run.text(2), QStringLiteral("4 of 10 Message Process"));
     EXPECT_LT(run.value(3), 100);
 }

@@ -76,6 +76,19 @@ TEST_F(TargetNames, SubFolderLevelsAreCleanedValuesAndMade) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+// Within one run a folder is made once: later saves into it neither make nor look at it again.
+TEST_F(TargetNames, AFolderMadeInARunIsNotMadeAgainInIt) {
+    const FolderTemplate rule{1, root() + QStringLiteral("/T"), QString(), {QStringLiteral("Sender Name")}};
+    QSet<QString> made;
+    const QString path = BuildTargetFolder(rule, m_values, QStringLiteral("###"), &made);
+    ASSERT_TRUE(QFileInfo(path).isDir());
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_EQ(BuildTargetFolder(rule, m_values, QStringLiteral("###"), &made), path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(BuildTargetFolder(rule, m_values, QStringLiteral("###")), path) << "outside the run";
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
 TEST_F(TargetNames, HostileValuesStayBelowTheTargetFolder) {
     const QString hostile[] = {u(u".."),  u(u"../.."),  u(u"../../etc"), u(u"/etc/passwd"), u(u"a\\..\\b"),
                                u(u". ."), u(u"..\x01"), u(u"\x7f"),      u(u"C:\\Windows")};
