@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 #include "common/control/ControlProtocol.h"
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
+    QList<double> addMs;
     for (const QString& name : names) {
+        QElapsedTimer one;
+        one.start();
         QByteArray record;
         WriteZipAddRequest(
             ST_ZIP_ADD_REQUEST{
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "add of %s failed\n", qPrintable(name));
             return 1;
         }
+        addMs << double(one.nsecsElapsed()) / 1e6;
     }
     const double archiverMs = double(t.nsecsElapsed()) / 1e6;
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -121,7 +126,14 @@ int main(int argc, char** argv) {
     std::printf("archiver, one request per file: %.0f ms\n", archiverMs);
     std::printf("zip -P, one call: %.0f ms\n", oneCallMs);
     std::printf("zip -P, one call per file: %.0f ms\n", perFileMs);
-    std::printf("archiver / zip one call: %.2f (goal at most 1.10)\n", archiverMs / oneCallMs);
+    // The first add also creates the archive; the second is the first into an existing one.
+    if (!addMs.isEmpty()) {
+        QList<double> sorted = addMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("add 1: %.1f ms, add 2: %.1f ms, add %d: %.1f ms, median add: %.1f ms\n", addMs.first(),
+                    addMs.value(1), int(addMs.size()), addMs.last(), sorted.at(sorted.size() / 2));
+    }
+    std::printf("archiver / zip one call: %.2f (goal at most 1.00)\n", archiverMs / oneCallMs);
     std::printf("archiver / zip one call per file: %.2f\n", archiverMs / perFileMs);
     std::printf("archive sizes: archiver %lld bytes, zip one call %lld bytes\n",
                 static_cast<long long>(QFileInfo(out + QStringLiteral("/archiver.zip")).size()),
