@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 
 #include "ZipCompression/ZipCompressionDlg.h"
 #include "common/control/PasswordScrambler.h"
@@ -220,6 +222,50 @@ TEST_F(ZipRequests, FailedAddLeavesAnExistingArchiveAsItWas) {
     writeAll(notZip, "plain text, no archive");
     EXPECT_EQ(send(addRequest(QStringLiteral("a.txt"), QStringLiteral("notzip"))), 0);
     EXPECT_EQ(readAll(notZip), QByteArray("plain text, no archive"));
+}
+
+// The archive stays open between adds; what another program did to it in between counts.
+TEST_F(ZipRequests, AddsSeeWhatAnotherProgramDidToTheArchiveBetweenRequests) {
+    const QString b = QStringLiteral("b.txt");
+    struct Row {
+        const char* label;
+        std::function<void()> change;
+        std::int32_t reply;
+        QStringList stored;
+    };
+    auto otherArchiveWithB = [&](const QString& at) {
+        auto z = ZipArchive::create(at);
+        ASSERT_TRUE(z->addFile(source, b, {}));
+        z->close();
+    };
+    const QString spare = dir.path() + QStringLiteral("/spare.zip");
+    const Row rows[] = {
+        {"untouched", [] {}, ZIP_REPLY_ADDED_AS_GIVEN, {a, b}},
+        {"entryAppended",
+         [&] {
+             auto z = ZipArchive::open(archive());
+             ASSERT_TRUE(z->addFile(source, b, {}));
+             z->close();
+         },
+         1,
+         {a, b, "b01.txt"}},
+        {"replacedByRename",
+         [&] {
+             otherArchiveWithB(spare);
+             ASSERT_EQ(
+                 ::rename(QFile::encodeName(spare).constData(), QFile::encodeName(archive()).constData()), 0);
+         },
+         1,
+         {b, "b01.txt"}},
+        {"removed", [&] { QFile::remove(archive()); }, ZIP_REPLY_ADDED_AS_GIVEN, {b}},
+    };
+    for (const Row& row : rows) {
+        QFile::remove(archive());
+        ASSERT_EQ(send(addRequest(a)), ZIP_REPLY_ADDED_AS_GIVEN) << row.label;
+        row.change();
+        EXPECT_EQ(send(addRequest(b)), row.reply) << row.label;
+        EXPECT_EQ(entryNames(archive()), row.stored) << row.label;
+    }
 }
 
 TEST_F(ZipRequests, MalformedRecordsAndUnknownCodesAnswerZero) {

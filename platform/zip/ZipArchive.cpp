@@ -323,6 +323,8 @@ struct ZipArchive::Impl {
         qint64 entryEnd;
     };
     std::optional<Pending> pending;
+    // The file as this object last read or completed it.
+    struct stat known {};
     mutable bool indexed = false;
     mutable QHash<QString, int> exact;
     mutable QHash<QString, int> folded;
@@ -339,7 +341,7 @@ struct ZipArchive::Impl {
         if (!writeAt(fd, dir, at) || ::fdatasync(fd) != 0) return false;
         if (::ftruncate(fd, at + dir.size()) != 0 || ::fdatasync(fd) != 0) return false;
         fileSize = at + dir.size();
-        return true;
+        return ::fstat(fd, &known) == 0;
     }
 
     bool rollBack() {
@@ -395,6 +397,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path) {
     if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw ZipError("not a file: " + path.toStdString());
     impl->fileSize = st.st_size;
+    impl->known = st;
     if (!findDirectory(impl->fd, impl->fileSize, impl->records, impl->archiveComment))
         throw ZipError("not a zip archive: " + path.toStdString());
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(impl)));
@@ -726,16 +729,29 @@ bool ZipArchive::extractEntry(int index, const QString& targetFolder, qint64 blo
     return out.commit();
 }
 
+void ZipArchive::commit() {
+    if (d->fd < 0 || !d->pending) return;
+    const qint64 at = d->pending->entryEnd;
+    if (!d->writeDirectoryAt(at)) {
+        d->rollBack();
+        throw ZipError("cannot complete the archive " + d->path.toStdString());
+    }
+    d->pending.reset();
+}
+
+bool ZipArchive::isUnchangedOnDisk() const {
+    if (d->fd < 0 || d->pending) return false;
+    struct stat now {};
+    if (::lstat(QFile::encodeName(d->path).constData(), &now) != 0) return false;
+    const struct stat& was = d->known;
+    return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size &&
+           now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+}
+
 void ZipArchive::close() {
     if (d->fd < 0) return;
-    if (d->pending) {
-        const qint64 at = d->pending->entryEnd;
-        if (!d->writeDirectoryAt(at)) {
-            d->rollBack();
-            throw ZipError("cannot complete the archive " + d->path.toStdString());
-        }
-        d->pending.reset();
-    }
+    commit();
     const int fd = d->fd;
     d->fd = -1;
     if (::close(fd) != 0) throw ZipError("cannot close the archive " + d->path.toStdString());

@@ -77,9 +77,16 @@ public:
     // damaged, or a write fails.
     bool extractEntry(int index, const QString& targetFolder, qint64 blockSize = 65536);
 
-    // Completes an open add (writes the new central directory and cuts the file after it) and
-    // closes the file. Raises ZipError when that fails; the old archive is put back first.
+    // Completes an open add: writes the new central directory and cuts the file after it; the
+    // archive stays open for the next add. Raises ZipError when that fails; the old archive is
+    // put back first.
+    void commit();
+    // commit(), then closes the file. Raises ZipError when either fails.
     void close();
+    // True while the file at the archive's path is the one this object holds, with the size and
+    // modification time it had when this object last read or completed it: false once another
+    // program changed, replaced or removed it, and while an add is open.
+    bool isUnchangedOnDisk() const;
 
 private:
     struct Impl;

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/tests/ZipTestSupport.h"
@@ -29,20 +31,30 @@ protected:
                 {QStringLiteral("docs/notes.txt"), "short note"}};
     }
 
-    // One session per entry, as the archiver adds them.
+    // The first entry in a session of its own; the others in one session that completes each
+    // add and keeps the archive open, as the archiver does between requests.
     QString writeOurs(const QString& password) {
         const QString archive = path(QStringLiteral("ours.zip"));
+        std::unique_ptr<ZipArchive> z;
         int i = 0;
         for (const Item& it : items()) {
             const QString src = path(QStringLiteral("src%1").arg(i++));
             writeFile(src, it.content);
-            auto z = QFile::exists(archive) ? ZipArchive::open(archive) : ZipArchive::create(archive);
+            if (!z) z = ZipArchive::create(archive);
             z->setPassword(password);
             EXPECT_TRUE(z->addFile(src, it.name, {}));
-            z->close();
+            if (i == 1) {
+                z->close();
+                z = ZipArchive::open(archive);
+            } else {
+                z->commit();
+            }
         }
+        z->close();
         return archive;
     }
+
+    static bool have(const QString& tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
 
     void expectExtractedFiles(const QString& folder) {
         for (const Item& it : items())
@@ -53,6 +65,7 @@ protected:
 };
 
 TEST_F(ZipInterop, UnzipWithPasswordTestsAndExtractsOurArchive) {
+    if (!have(QStringLiteral("unzip"))) GTEST_SKIP() << "Info-ZIP unzip is not installed";
     const QString archive = writeOurs("Pa55 word");
     const RunResult t = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
                                                       QStringLiteral("Pa55 word"), archive});
@@ -70,6 +83,7 @@ TEST_F(ZipInterop, UnzipWithPasswordTestsAndExtractsOurArchive) {
 }
 
 TEST_F(ZipInterop, PythonZipfileReadsOurArchiveWithAndWithoutPassword) {
+    if (!have(QStringLiteral("python3"))) GTEST_SKIP() << "Python is not installed";
     const char* script = R"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
