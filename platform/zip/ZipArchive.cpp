@@ -11,9 +11,13 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -186,6 +190,99 @@ public:
 private:
     z_stream m_z{};
     bool m_ok = false;
+};
+
+// An entry's data is deflated in slices on worker threads, as parallel gzip tools do: each
+// slice is primed with the 32 KiB before it and ends on a byte boundary (a sync flush), so the
+// slices joined in order form one standard deflate stream.
+constexpr qint64 kSliceSize = 128 * 1024;
+constexpr qint64 kDictionarySize = 32 * 1024;
+// A sync flush adds an empty stored block (4 bytes) and up to one partly filled byte.
+constexpr qint64 kSliceFlush = 8;
+
+struct Slice {
+    QByteArray input;
+    QByteArray dictionary;  // the input's last 32 KiB before this slice
+    bool last = false;
+    int level = -1;
+    QByteArray output;
+    quint32 crc = 0;
+};
+
+bool deflateSlice(Slice& s) {
+    s.crc = crc32(0, reinterpret_cast<const Bytef*>(s.input.constData()), uInt(s.input.size()));
+    Deflater zs(s.level);
+    if (!zs.ok()) return false;
+    if (!s.dictionary.isEmpty() &&
+        deflateSetDictionary(zs.get(), reinterpret_cast<const Bytef*>(s.dictionary.constData()),
+                             uInt(s.dictionary.size())) != Z_OK)
+        return false;
+    s.output.resize(qint64(deflateBound(zs.get(), uLong(s.input.size()))) + kSliceFlush);
+    zs->next_in = reinterpret_cast<Bytef*>(s.input.data());
+    zs->avail_in = uInt(s.input.size());
+    zs->next_out = reinterpret_cast<Bytef*>(s.output.data());
+    zs->avail_out = uInt(s.output.size());
+    for (;;) {
+        const int rc = deflate(zs.get(), s.last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (rc == Z_STREAM_ERROR) return false;
+        if (s.last ? rc == Z_STREAM_END : zs->avail_out > 0) break;
+        // Never expected within the bound; grown rather than trusted.
+        const qint64 used = s.output.size() - zs->avail_out;
+        s.output.resize(s.output.size() * 2);
+        zs->next_out = reinterpret_cast<Bytef*>(s.output.data() + used);
+        zs->avail_out = uInt(s.output.size() - used);
+    }
+    s.output.resize(s.output.size() - zs->avail_out);
+    return true;
+}
+
+// The most a source of `size` bytes deflates to, cut in slices.
+qint64 slicedBound(z_stream* zs, qint64 size) {
+    const qint64 full = size / kSliceSize;
+    const qint64 rest = size % kSliceSize;
+    return full * (qint64(deflateBound(zs, uLong(kSliceSize))) + kSliceFlush) +
+           qint64(deflateBound(zs, uLong(rest))) + kSliceFlush;
+}
+
+QThreadPool& slicePool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+// Slices in flight, handed out in input order; waits for the unfinished ones when dropped, so a
+// failed add leaves no worker on its buffers.
+class SliceQueue {
+public:
+    ~SliceQueue() {
+        for (auto& job : m_jobs) job.done.wait();
+    }
+    bool full() const { return qsizetype(m_jobs.size()) >= 2 * std::max(1, slicePool().maxThreadCount()); }
+    bool empty() const { return m_jobs.empty(); }
+    void push(std::shared_ptr<Slice> slice) {
+        // A lone last slice is done here: small files need no worker.
+        if (slice->last && m_jobs.empty()) {
+            std::promise<bool> done;
+            done.set_value(deflateSlice(*slice));
+            m_jobs.push_back({std::move(slice), done.get_future()});
+            return;
+        }
+        auto task = std::make_shared<std::packaged_task<bool()>>([slice] { return deflateSlice(*slice); });
+        m_jobs.push_back({slice, task->get_future()});
+        slicePool().start([task] { (*task)(); });
+    }
+    // The oldest slice once it is deflated, or null when deflating it failed.
+    std::shared_ptr<Slice> pop() {
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        return job.done.get() ? job.slice : nullptr;
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<Slice> slice;
+        std::future<bool> done;
+    };
+    std::deque<Job> m_jobs;
 };
 
 QString decodeName(const QByteArray& bytes, quint16 flags) {
@@ -488,8 +585,7 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     Deflater zs(level);
     if (!zs.ok()) return false;
     const bool encrypt = !folder && !d->password.isEmpty();
-    const qint64 bound =
-        folder ? 0 : qint64(deflateBound(zs.get(), uLong(st.st_size))) + (encrypt ? kCryptHeader : 0);
+    const qint64 bound = folder ? 0 : slicedBound(zs.get(), st.st_size) + (encrypt ? kCryptHeader : 0);
 
     const qint64 appendAt = d->appendPosition();
     if (appendAt < 0) return false;
@@ -564,33 +660,47 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
             pos += kCryptHeader;
             written += kCryptHeader;
         }
-        QByteArray in(blockSize, Qt::Uninitialized);
-        QByteArray out(1 << 16, Qt::Uninitialized);
+        SliceQueue queue;
+        QByteArray dictionary;
         bool last = false;
+        auto writeSlice = [&](const std::shared_ptr<Slice>& slice) {
+            if (!slice) return false;
+            crc = crc32_combine(crc, slice->crc, z_off_t(slice->input.size()));
+            const qint64 produced = slice->output.size();
+            // A source that grew while being read could run into the copied directory.
+            if (pos + produced > dataLimit) return false;
+            if (cipher) cipher->encrypt(slice->output.data(), produced);
+            if (!writeAt(d->fd, slice->output.constData(), produced, pos)) return false;
+            pos += produced;
+            written += produced;
+            return true;
+        };
         while (!last) {
-            const qint64 n = source.read(in.data(), blockSize);
-            if (n < 0) return fail();
-            last = n < blockSize;
-            plainSize += n;
+            auto slice = std::make_shared<Slice>();
+            slice->level = level;
+            slice->dictionary = dictionary;
+            slice->input.resize(kSliceSize);
+            qint64 filled = 0;
+            while (filled < kSliceSize) {
+                const qint64 want = std::min(blockSize, kSliceSize - filled);
+                const qint64 n = source.read(slice->input.data() + filled, want);
+                if (n < 0) return fail();
+                filled += n;
+                if (n < want) {
+                    last = true;
+                    break;
+                }
+            }
+            slice->input.truncate(filled);
+            slice->last = last;
+            plainSize += filled;
             if (plainSize > kMax32) return fail();
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(in.constData()), uInt(n));
-            zs->next_in = reinterpret_cast<Bytef*>(in.data());
-            zs->avail_in = uInt(n);
-            int rc = Z_OK;
-            do {
-                zs->next_out = reinterpret_cast<Bytef*>(out.data());
-                zs->avail_out = uInt(out.size());
-                rc = deflate(zs.get(), last ? Z_FINISH : Z_NO_FLUSH);
-                if (rc == Z_STREAM_ERROR) return fail();
-                const qint64 produced = out.size() - zs->avail_out;
-                // A source that grew while being read could run into the copied directory.
-                if (pos + produced > dataLimit) return fail();
-                if (cipher) cipher->encrypt(out.data(), produced);
-                if (!writeAt(d->fd, out.constData(), produced, pos)) return fail();
-                pos += produced;
-                written += produced;
-            } while (zs->avail_out == 0 || (last && rc != Z_STREAM_END));
+            dictionary = slice->input.right(kDictionarySize);
+            if (queue.full() && !writeSlice(queue.pop())) return fail();
+            queue.push(std::move(slice));
         }
+        while (!queue.empty())
+            if (!writeSlice(queue.pop())) return fail();
         if (written > kMax32) return fail();
         QByteArray descriptor;
         put32(descriptor, kDescriptorSig);

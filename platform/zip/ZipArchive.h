@@ -7,7 +7,7 @@
 // Before anything of the old archive is overwritten, a copy of its central directory is put at
 // the end of the file, so at every moment the last complete directory in the file describes
 // either the old archive or the new one; a failed or killed add never loses an entry, and the
-// next open finds the newest complete directory.
+// next open finds the newest complete directory. Large entries are deflated on several cores.
 #pragma once
 
 #include <QByteArray>

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"text", QStringLiteral("report.txt"), textBytes(200000, 1), QString()},
         RoundTripCase{"textEncrypted", QStringLiteral("report.txt"), textBytes(200000, 2), "S3cret!"},
         RoundTripCase{"randomEncrypted", QStringLiteral("scan.pdf"), randomBytes(3 << 20, 3), "x"},
+        RoundTripCase{"oneSliceExactly", QStringLiteral("s.txt"), textBytes(128 * 1024, 4), QString()},
+        RoundTripCase{"sliceAndOneByte", QStringLiteral("s.bin"), randomBytes(128 * 1024 + 1, 5), "pw"},
         RoundTripCase{"folderPart", QStringLiteral("sub/dir/note.txt"), "hello", QString()},
         RoundTripCase{"backslashFolder", QStringLiteral("sub\\note.txt"), "hello", "pw"},
         RoundTripCase{"windows1252Name", QStringLiteral(u"Größe €….txt"), "eight-bit", "pw"},
@@ -135,6 +137,18 @@ TEST_F(ZipArchiveTest, AppendsInPlaceAcrossSessionsAndLeavesNoDeadSpace) {
         ASSERT_TRUE(z->extractEntry(i, path(QStringLiteral("out"))));
         EXPECT_EQ(readFile(path(QStringLiteral("out/f%1.bin").arg(i))), randomBytes(100000, quint32(i)));
     }
+}
+
+TEST_F(ZipArchiveTest, LargeEntryDeflatesAsOneStreamThatRefersAcrossSlices) {
+    // Each 128 KiB slice starts with the 32 KiB before it, so a repeat stays a back reference.
+    const QByteArray content = randomBytes(20 * 1024, 6).repeated(40);
+    const QString archive = path(QStringLiteral("r.zip"));
+    addOne(archive, source(QStringLiteral("r.bin"), content), QStringLiteral("r.bin"), "pw");
+    auto z = ZipArchive::open(archive);
+    EXPECT_LT(z->entry(0).compressedSize, 32u * 1024);
+    z->setPassword("pw");
+    ASSERT_TRUE(z->extractEntry(0, path(QStringLiteral("out"))));
+    EXPECT_EQ(readFile(path(QStringLiteral("out/r.bin"))), content);
 }
 
 struct OutsideChangeCase {

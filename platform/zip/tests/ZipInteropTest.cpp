@@ -24,11 +24,16 @@ class ZipInterop : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
+    // Large entries are deflated in slices of 128 KiB; sizes on and beside a slice's end, and
+    // data that refers back across slices, check that other readers see one stream.
     QList<Item> items() const {
         return {{QStringLiteral("report.txt"), textBytes(300000, 11)},
                 {QStringLiteral("scan.pdf"), randomBytes(700000, 12)},
                 {QStringLiteral("empty.dat"), QByteArray()},
-                {QStringLiteral("docs/notes.txt"), "short note"}};
+                {QStringLiteral("docs/notes.txt"), "short note"},
+                {QStringLiteral("one-slice.txt"), textBytes(128 * 1024, 13)},
+                {QStringLiteral("slice-and-one.bin"), randomBytes(256 * 1024 + 1, 14)},
+                {QStringLiteral("repeats.bin"), randomBytes(20 * 1024, 15).repeated(40)}};
     }
 
     // The first entry in a session of its own; the others in one session that completes each
