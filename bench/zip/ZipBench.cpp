@@ -132,6 +132,15 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         std::printf("add 1: %.1f ms, add 2: %.1f ms, add %d: %.1f ms, median add: %.1f ms\n", addMs.first(),
                     addMs.value(1), int(addMs.size()), addMs.last(), sorted.at(sorted.size() / 2));
+        // Means over twenty adds each, steadier than single adds on a busy machine.
+        auto mean = [&](qsizetype from, qsizetype count) {
+            double sum = 0;
+            for (qsizetype i = from; i < from + count; ++i) sum += addMs.at(i);
+            return sum / double(count);
+        };
+        if (addMs.size() >= 41)
+            std::printf("mean of adds 2-21: %.1f ms, of adds %d-%d: %.1f ms\n", mean(1, 20),
+                        int(addMs.size()) - 19, int(addMs.size()), mean(addMs.size() - 20, 20));
     }
     std::printf("archiver / zip one call: %.2f (goal at most 1.00)\n", archiverMs / oneCallMs);
     std::printf("archiver / zip one call per file: %.2f\n", archiverMs / perFileMs);
