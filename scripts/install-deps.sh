@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth fonts-dejavu-core
   python3 zip unzip
+  ripmime
 )
 
 missing=()

@@ -1,8 +1,9 @@
 // A rule that saves every attachment and leaves links, run over a whole Maildir folder through
 // the session objects, beside Debian's ripmime run over each message file and a plain copy of
 // the folder.
-//   tavrin_bench_engine <maildir folder>
+//   tavrin_bench_engine <maildir folder> [--no-read-ahead]
 // Make the folder with bench/make-corpus.py (2,000 messages of three attachments by default).
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include "platform/mailstore/IoStats.h"
 #include "platform/mailstore/MailStore.h"
 #include "platform/mailstore/Profile.h"
+#include "platform/mailstore/ReadAhead.h"
 
 namespace {
 
@@ -41,6 +43,13 @@ qint64 Bytes(const QStringList& files) {
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 double Seconds(qint64 ns) { return double(ns) / 1e9; }
 
+// This process's peak resident memory; the copy and ripmime run in children, which it leaves out.
+double PeakResidentMegabytes() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,9 +57,11 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (app.arguments().size() < 2) {
-        err << "usage: tavrin_bench_engine <maildir folder>\n";
+        err << "usage: tavrin_bench_engine <maildir folder> [--no-read-ahead]\n";
         return 2;
     }
+    if (app.arguments().contains(QStringLiteral("--no-read-ahead")))
+        platform::mailstore::setDefaultReadAheadLimits({.messages = 0});
     const QString corpus = QDir(app.arguments()[1]).absolutePath();
     const QStringList files = MessageFiles(corpus);
     const double mb = double(Bytes(files)) / 1e6;
@@ -139,8 +150,12 @@ int main(int argc, char** argv) {
         << mb / ruleSeconds << " MB/s)\n";
     out << "  parse: " << Seconds(io.parseNs) << " s, decode: " << Seconds(io.decodeNs)
         << " s, save: " << Seconds(io.saveNs) << " s, rewrite: " << Seconds(io.rewriteNs)
-        << " s, sync: " << Seconds(io.syncNs) << " s, other: "
-        << ruleSeconds - Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.syncNs) << " s\n";
+        << " s, sync: " << Seconds(io.syncNs) << " s, waiting for read-ahead: " << Seconds(io.waitNs)
+        << " s, other: "
+        << ruleSeconds - Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.syncNs + io.waitNs)
+        << " s\n";
+    out << "  read ahead on worker threads: " << Seconds(io.aheadNs)
+        << " s; message reads per message: " << double(io.messageReads) / files.size() << "\n";
     out << "  syncs per message: " << double(io.fileSyncs + io.folderSyncs) / files.size() << " ("
         << double(io.fileSyncs) / files.size() << " of files, " << double(io.folderSyncs) / files.size()
         << " of folders)\n";
@@ -148,7 +163,12 @@ int main(int argc, char** argv) {
         out << "ripmime per message: " << ripmimeSeconds << " s (" << files.size() / ripmimeSeconds
             << " messages/s, " << mb / ripmimeSeconds << " MB/s; rule is " << ripmimeSeconds / ruleSeconds
             << " times as fast)\n";
+    out << "peak resident memory: " << PeakResidentMegabytes() << " MB\n";
     out << "cp -r: " << copySeconds << " s (" << mb / copySeconds << " MB/s; rule takes "
         << ruleSeconds / copySeconds << " times as long)\n";
+    out << "ratios: rule / ripmime throughput "
+        << (ripmimeSeconds >= 0 ? QString::number(ripmimeSeconds / ruleSeconds, 'f', 2)
+                                : QStringLiteral("n/a (ripmime not installed: apt-get install ripmime)"))
+        << ", rule / cp -r time " << QString::number(ruleSeconds / copySeconds, 'f', 2) << "\n";
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/mailstore/Fs_p.h"
+#include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/Message_p.h"
 #include "platform/mailstore/Store_p.h"
 
@@ -228,6 +229,7 @@ std::shared_ptr<Message> Folder::openMessage(const QString& uniqueName) {
     if (file.isEmpty())
         throw MailError(MailError::Code::NotFound,
                         QStringLiteral("The message %1 is no longer in %2").arg(uniqueName, path()));
+    detail::PhaseTimer timer(detail::ioCounters().parseNs);
     return Message::load(shared_from_this(), uniqueName, file);
 }
 

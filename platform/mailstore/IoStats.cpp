@@ -43,14 +43,15 @@ PhaseTimer::~PhaseTimer() {
 
 IoStats ioStats() {
     const detail::IoCounters& c = detail::ioCounters();
-    return {c.parseNs.load(), c.decodeNs.load(),  c.saveNs.load(),     c.rewriteNs.load(),
-            c.syncNs.load(),  c.fileSyncs.load(), c.folderSyncs.load()};
+    return {c.parseNs.load(), c.decodeNs.load(),  c.saveNs.load(),      c.rewriteNs.load(),
+            c.syncNs.load(),  c.fileSyncs.load(), c.folderSyncs.load(), c.messageReads.load(),
+            c.aheadNs.load(), c.waitNs.load()};
 }
 
 void resetIoStats() {
     detail::IoCounters& c = detail::ioCounters();
-    for (std::atomic<qint64>* v :
-         {&c.parseNs, &c.decodeNs, &c.saveNs, &c.rewriteNs, &c.syncNs, &c.fileSyncs, &c.folderSyncs})
+    for (std::atomic<qint64>* v : {&c.parseNs, &c.decodeNs, &c.saveNs, &c.rewriteNs, &c.syncNs, &c.fileSyncs,
+                                   &c.folderSyncs, &c.messageReads, &c.aheadNs, &c.waitNs})
         *v = 0;
 }
 

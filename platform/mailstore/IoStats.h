@@ -14,6 +14,9 @@ struct IoStats {
     qint64 syncNs = 0;     // every file and folder sync
     qint64 fileSyncs = 0;
     qint64 folderSyncs = 0;
+    qint64 messageReads = 0;  // message files read and parsed, by any thread
+    qint64 aheadNs = 0;       // reading messages ahead on worker threads, all of them together
+    qint64 waitNs = 0;        // waiting for a message still being read ahead
 };
 
 IoStats ioStats();

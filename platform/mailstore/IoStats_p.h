@@ -13,6 +13,7 @@ namespace platform::mailstore::detail {
 struct IoCounters {
     std::atomic<qint64> parseNs{0}, decodeNs{0}, saveNs{0}, rewriteNs{0}, syncNs{0};
     std::atomic<qint64> fileSyncs{0}, folderSyncs{0};
+    std::atomic<qint64> messageReads{0}, aheadNs{0}, waitNs{0};
 };
 IoCounters& ioCounters();
 

@@ -144,6 +144,7 @@ private:
     std::unique_ptr<Data> d;
     friend class Store;
     friend class Message;
+    friend class MessageReadAhead;
 };
 
 struct Recipient {
@@ -224,9 +225,12 @@ private:
     explicit Message(std::unique_ptr<MessageData> data);
     static std::shared_ptr<Message> load(const std::shared_ptr<Folder>& folder, const QString& unique,
                                          const QString& path);
+    // Whether the file and the records are still those read (one stat when settled).
+    bool unchangedOnDisk() const;
     std::unique_ptr<MessageData> d;
     friend class Folder;
     friend class Attachment;
+    friend class MessageReadAhead;
 };
 
 // An attachment of a message; a view onto the message's state in memory.

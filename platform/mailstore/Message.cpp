@@ -154,12 +154,18 @@ QString keyOf(const AttachmentData& a, const QByteArray& bytes) {
     return QString::fromLatin1(sha1(all).toHex());
 }
 
+// The decoded contents, decoded once for keys, filters and saves alike.
+const QByteArray& decodedOf(AttachmentData& a) {
+    if (!a.decoded) a.decoded = mime::content(a.object, &a.whole);
+    return *a.decoded;
+}
+
 // The recorded identity of an attachment: what it is, not where it sits, so records find their
 // part again after other parts came or went, and no other part can take them over. Line ends and
 // the line breaks that end the contents are left out: a reader may give the last part of a
 // multipart that lacks its closing boundary one more line break than was written.
 QString attachmentKey(AttachmentData& a) {
-    QByteArray bytes = mime::content(a.object);
+    QByteArray bytes = decodedOf(a);
     bytes.replace("\r", "");
     while (bytes.endsWith('\n')) bytes.chop(1);
     return keyOf(a, bytes);
@@ -167,7 +173,7 @@ QString attachmentKey(AttachmentData& a) {
 
 // The identity records written before the line breaks at the end were left out.
 QString earlierAttachmentKey(AttachmentData& a) {
-    QByteArray bytes = mime::content(a.object);
+    QByteArray bytes = decodedOf(a);
     bytes.replace("\r", "");
     return keyOf(a, bytes);
 }
@@ -287,7 +293,7 @@ MessageData::~MessageData() {
 std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique,
                                        const QString& path) {
     using namespace detail;
-    detail::PhaseTimer timer(detail::ioCounters().parseNs);
+    ++detail::ioCounters().messageReads;
     auto d = std::make_unique<MessageData>();
     d->folder = folder;
     d->unique = unique;
@@ -356,6 +362,14 @@ std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, co
         }
     }
     return message;
+}
+
+bool Message::unchangedOnDisk() const {
+    QByteArray records;
+    const QByteArray recordsHash =
+        fs::readFileIfExists(detail::metaPath(d->folder->directory(), d->unique), records) ? sha1(records)
+                                                                                           : QByteArray();
+    return recordsHash == d->metaHash && unchangedSince(d->path, d->fileIdentity, d->fileBytes);
 }
 
 Message::Message(std::unique_ptr<MessageData> data) : d(std::move(data)) {}

@@ -60,8 +60,10 @@ RdoFolders::Table RdoFolders::table() {
 }
 
 void RdoItems::takeSnapshot() {
+    readAhead.reset();
     snapshot = folder->messageNames();
     taken = true;
+    readAhead = std::make_unique<mailstore::MessageReadAhead>(folder, snapshot);
 }
 
 RdoItems::Table RdoItems::table() {
@@ -78,7 +80,7 @@ RdoItems::Table RdoItems::table() {
              const std::int32_t i = argInt(a, 0);
              if (i < 1 || i > items.snapshot.size())
                  raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
-             return items.session->messageObject(items.folder->openMessage(items.snapshot[i - 1]));
+             return items.session->messageObject(items.readAhead->open(i - 1));
          }},
         {{DISPID_ITEMS_ITEMTABLE, InvokeKind::PropertyGet},
          [](RdoItems& items, const Args&) {

@@ -9,6 +9,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/mailstore/MailStore.h"
+#include "platform/mailstore/ReadAhead.h"
 #include "platform/redemption/RdoDispIds.h"
 
 namespace platform::redemption {
@@ -130,6 +131,8 @@ public:
     std::shared_ptr<mailstore::Folder> folder;
     QStringList snapshot;
     bool taken = false;
+    // The snapshot's messages, read ahead while the caller works through them in order.
+    std::unique_ptr<mailstore::MessageReadAhead> readAhead;
     void takeSnapshot();
 };
 

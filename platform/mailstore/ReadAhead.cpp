@@ -1,0 +1,221 @@
+#include "platform/mailstore/ReadAhead.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/mailstore/IoStats_p.h"
+#include "platform/mailstore/Message_p.h"
+#include "platform/mailstore/ReadAhead_p.h"
+#include "platform/mailstore/Store_p.h"
+
+namespace platform::mailstore {
+
+namespace {
+std::atomic<int> liveWorkers{0};
+
+std::mutex observerMutex;
+std::function<void(const QString&)>& observer() {
+    static std::function<void(const QString&)> current;
+    return current;
+}
+
+void noteReadAhead(const QString& unique) {
+    std::function<void(const QString&)> current;
+    {
+        const std::lock_guard lock(observerMutex);
+        current = observer();
+    }
+    if (current) current(unique);
+}
+
+std::mutex limitsMutex;
+ReadAheadLimits& limitsNow() {
+    static ReadAheadLimits limits;
+    return limits;
+}
+
+int workerCount(const ReadAheadLimits& limits) {
+    if (limits.threads > 0) return std::min(limits.threads, limits.messages);
+    // Reading runs well ahead of the caller's own work with a few; more only hold memory.
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, std::min(4, limits.messages));
+}
+}  // namespace
+
+namespace detail {
+int readAheadWorkers() { return liveWorkers.load(); }
+
+void setReadAheadObserver(std::function<void(const QString& unique)> next) {
+    const std::lock_guard lock(observerMutex);
+    observer() = std::move(next);
+}
+}  // namespace detail
+
+ReadAheadLimits defaultReadAheadLimits() {
+    const std::lock_guard lock(limitsMutex);
+    return limitsNow();
+}
+
+void setDefaultReadAheadLimits(const ReadAheadLimits& limits) {
+    const std::lock_guard lock(limitsMutex);
+    limitsNow() = limits;
+}
+
+struct MessageReadAhead::Data {
+    struct Slot {
+        std::uint64_t ticket = 0;
+        bool reading = true;
+        std::shared_ptr<Message> message;  // null: not read; the caller reads it itself
+        qint64 bytes = 0;
+    };
+
+    // Fixed before the workers start; read by all of them.
+    std::shared_ptr<Folder> folder;
+    QStringList names;
+    QStringList files;  // where the listing found each message
+    ReadAheadLimits limits;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int, Slot> slots;  // by index; only the caller's thread removes them
+    int next = 0;               // workers read from here on: the caller has passed what lies before
+    int expected = 0;           // the index an in-order caller asks for next
+    bool reading = false;
+    bool stopping = false;
+    qint64 heldBytes = 0;
+    std::uint64_t tickets = 0;
+    std::vector<std::thread> workers;
+
+    // The next index a worker should read, or -1.
+    int wanted() const {
+        if (!reading || stopping) return -1;
+        if (!slots.empty() && heldBytes >= limits.bytes) return -1;
+        const int end = int(std::min<qint64>(names.size(), qint64(next) + limits.messages));
+        for (int i = next; i < end; ++i)
+            if (!slots.contains(i)) return i;
+        return -1;
+    }
+};
+
+MessageReadAhead::MessageReadAhead(std::shared_ptr<Folder> folder, const QStringList& uniqueNames,
+                                   const ReadAheadLimits& limits)
+    : d(std::make_unique<Data>()) {
+    d->folder = std::move(folder);
+    d->names = uniqueNames;
+    d->limits = limits;
+    d->files.reserve(uniqueNames.size());
+    for (const QString& unique : uniqueNames) d->files.append(d->folder->d->fileByUnique.value(unique));
+}
+
+MessageReadAhead::~MessageReadAhead() {
+    {
+        const std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->changed.notify_all();
+    for (std::thread& worker : d->workers) worker.join();
+}
+
+std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString& unique = d.names[index];
+    std::shared_ptr<Message> message;
+    try {
+        const QString file = detail::locateMessage(d.folder->directory(), unique, d.files[index]);
+        if (!file.isEmpty()) {
+            message = Message::load(d.folder, unique, file);
+            for (const auto& a : message->d->attachments)
+                if (!a->decoded) a->decoded = mime::content(a->object, &a->whole);
+        }
+    } catch (...) {
+        // Whatever the read met, the caller meets again reading the message itself, in its order.
+        message.reset();
+    }
+    detail::ioCounters().aheadNs += timer.nsecsElapsed();
+    if (message) noteReadAhead(unique);
+    return message;
+}
+
+void MessageReadAhead::work(Data& d) {
+    ++liveWorkers;
+    std::unique_lock lock(d.mutex);
+    for (;;) {
+        int index = -1;
+        d.changed.wait(lock, [&] { return d.stopping || (index = d.wanted()) >= 0; });
+        if (d.stopping) break;
+        const std::uint64_t ticket = ++d.tickets;
+        d.slots[index].ticket = ticket;
+        lock.unlock();
+        std::shared_ptr<Message> message = readAhead(d, index);
+        lock.lock();
+        const auto it = d.slots.find(index);
+        if (it == d.slots.end() || it->second.ticket != ticket) {
+            // The caller went elsewhere meanwhile; the message is let go outside the lock.
+            lock.unlock();
+            message.reset();
+            lock.lock();
+            continue;
+        }
+        it->second.reading = false;
+        it->second.bytes = message ? message->d->fileBytes.size() : 0;
+        it->second.message = std::move(message);
+        d.heldBytes += it->second.bytes;
+        d.changed.notify_all();
+    }
+    --liveWorkers;
+}
+
+std::shared_ptr<Message> MessageReadAhead::open(int index) {
+    std::shared_ptr<Message> ahead;
+    std::vector<std::shared_ptr<Message>> unused;  // let go outside the lock
+    {
+        std::unique_lock lock(d->mutex);
+        const bool inOrder = index == d->expected;
+        d->expected = index + 1;
+        if (const auto it = d->slots.find(index); inOrder && it != d->slots.end()) {
+            if (it->second.reading) {
+                QElapsedTimer timer;
+                timer.start();
+                d->changed.wait(lock, [&] { return !it->second.reading; });
+                detail::ioCounters().waitNs += timer.nsecsElapsed();
+            }
+            ahead = std::move(it->second.message);
+            d->heldBytes -= it->second.bytes;
+            d->slots.erase(it);
+        }
+        for (auto it = d->slots.begin(); it != d->slots.end();) {
+            if (inOrder && it->first > index) {
+                ++it;
+                continue;
+            }
+            d->heldBytes -= it->second.bytes;
+            unused.push_back(std::move(it->second.message));
+            it = d->slots.erase(it);
+        }
+        d->next = index + 1;
+        d->reading = inOrder && d->limits.messages > 0;
+        if (d->reading && d->workers.empty()) {
+            const int count = workerCount(d->limits);
+            try {
+                for (int i = 0; i < count; ++i) d->workers.emplace_back([data = d.get()] { work(*data); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: the ones started read ahead, or the caller reads alone.
+            }
+        }
+    }
+    d->changed.notify_all();
+    unused.clear();
+    if (ahead && ahead->unchangedOnDisk()) return ahead;
+    return d->folder->openMessage(d->names.value(index));
+}
+
+}  // namespace platform::mailstore

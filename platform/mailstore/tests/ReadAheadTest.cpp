@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "platform/mailstore/MailStore.h"
+#include "platform/mailstore/ReadAhead.h"
+#include "platform/mailstore/testing/ReadAheadWatch.h"
+#include "platform/mailstore/testing/StoreFixture.h"
+
+using namespace platform::mailstore;
+using namespace platform::mailstore::testing;
+
+namespace {
+const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
+const QString Guid = QString::fromLatin1(PublicStrings);
+
+QList<FixtureMessage> mail(int n, int corrupt = -1) {
+    QList<FixtureMessage> out;
+    for (int i = 0; i < n; ++i) {
+        if (i == corrupt) {
+            out.append({.raw = "garbage"});
+            continue;
+        }
+        out.append({.subject = QStringLiteral("m%1").arg(i),
+                    .attachments = {{.fileName = QStringLiteral("a%1.pdf").arg(i),
+                                     .data = QByteArray(1000 + i, char('a' + i))}}});
+    }
+    return out;
+}
+
+// What a caller sees of a message, or the error its opening raised.
+QString seen(const std::function<std::shared_ptr<Message>()>& open) {
+    try {
+        const auto m = open();
+        QString out = m->subject() + QStringLiteral(" unread=%1 mark=").arg(m->unread()) +
+                      m->namedProperty(Guid, QStringLiteral("Mark")).value_or(QStringLiteral("-"));
+        for (int i = 0; i < m->attachmentCount(); ++i)
+            out += QStringLiteral(" %1:%2").arg(m->attachment(i)->fileName(),
+                                                QString::fromLatin1(m->attachment(i)->contents().toHex()));
+        return out;
+    } catch (const MailError& e) {
+        return QStringLiteral("error %1").arg(int(e.code()));
+    }
+}
+
+// Collects the names read ahead; waits for them with a deadline.
+struct Reads {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<QString> names;
+    std::function<void(const QString&)> then;
+    ReadAheadWatch watch{[this](const QString& unique) {
+        if (then) then(unique);
+        const std::lock_guard lock(mutex);
+        names.insert(unique);
+        arrived.notify_all();
+    }};
+    bool waitFor(const QStringList& wanted) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const QString& w : wanted)
+                if (!names.contains(w)) return false;
+            return true;
+        });
+    }
+    bool has(const QString& unique) {
+        const std::lock_guard lock(mutex);
+        return names.contains(unique);
+    }
+};
+
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path + QStringLiteral(".new"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+TEST(ReadAhead, GivesWhatOpeningGivesInAnyOrderWithinAnyBound) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(7, 3)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    ASSERT_EQ(names.size(), 7);
+    const std::vector<int> inOrder{0, 1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* name;
+        ReadAheadLimits limits;
+        std::vector<int> order;
+    } cases[] = {
+        {"inOrder", {}, inOrder},
+        {"oneAhead", {.messages = 1}, inOrder},
+        {"byteBound", {.bytes = 1}, inOrder},
+        {"oneThread", {.threads = 1}, inOrder},
+        {"off", {.messages = 0}, inOrder},
+        {"jumpsAndRepeats", {}, {0, 2, 3, 1, 5, 5, 4, 6, 0}},
+        {"startsLate", {.messages = 2}, {4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        MessageReadAhead ahead(folder, names, c.limits);
+        for (int i : c.order)
+            EXPECT_EQ(seen([&] { return ahead.open(i); }),
+                      seen([&] { return folder->openMessage(names[i]); }))
+                << c.name << " " << i;
+    }
+    EXPECT_EQ(seen([&] { return folder->openMessage(names[3]); }),
+              QStringLiteral("error %1").arg(int(MailError::Code::Invalid)));
+}
+
+TEST(ReadAhead, AMessageChangedOrGoneAfterItWasReadAheadIsSeenAsItIsNow) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(6)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    // Message 5 is older than the file times' tick, so only its identity tells it changed.
+    const QString settled = fx.messageFile(Inbox, 5);
+    const struct utimbuf anHourAgo { .actime = ::time(nullptr) - 3600, .modtime = ::time(nullptr) - 3600 };
+    ASSERT_EQ(::utime(QFile::encodeName(settled).constData(), &anHourAgo), 0);
+
+    Reads reads;
+    MessageReadAhead ahead(folder, names, {.messages = 8});
+    ahead.open(0);
+    ASSERT_TRUE(reads.waitFor(names.mid(1)));
+
+    // Another program's changes, after the reading: the same size in place, gone, records,
+    // flags, and a new file of the same size over the settled one.
+    {
+        QFile file(fx.messageFile(Inbox, 1));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace("Subject: m1", "Subject: n1");
+        file.seek(0);
+        file.write(bytes);
+    }
+    ASSERT_TRUE(QFile::remove(fx.messageFile(Inbox, 2)));
+    {
+        auto other = folder->openMessage(names[3]);
+        other->setNamedProperty(Guid, QStringLiteral("Mark"), QStringLiteral("theirs"));
+        other->save();
+    }
+    {
+        auto other = folder->openMessage(names[4]);
+        other->setUnread(false);
+        other->save();
+    }
+    QFile original(settled);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    replaceFile(settled, original.readAll().replace("Subject: m5", "Subject: n5"));
+
+    const QString expected[] = {{},
+                                QStringLiteral("n1 unread=1 mark=-"),
+                                QStringLiteral("error %1").arg(int(MailError::Code::NotFound)),
+                                QStringLiteral("m3 unread=1 mark=theirs"),
+                                QStringLiteral("m4 unread=0 mark=-"),
+                                QStringLiteral("n5 unread=1 mark=-")};
+    for (int i = 1; i < 6; ++i) {
+        const QString got = seen([&] { return ahead.open(i); });
+        EXPECT_TRUE(got.startsWith(expected[i])) << i << " " << got.toStdString();
+        EXPECT_EQ(got, seen([&] { return folder->openMessage(names[i]); })) << i;
+    }
+}
+
+TEST(ReadAhead, AChangeAfterTheMessageWasTakenStillMeetsTheConflictCheck) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(3)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    Reads reads;
+    MessageReadAhead ahead(folder, names, {.messages = 2});
+    ahead.open(0);
+    ASSERT_TRUE(reads.waitFor({names[1]}));
+    auto taken = ahead.open(1);
+    QFile file(fx.messageFile(Inbox, 1));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray theirs = file.readAll().replace("Subject: m1", "Subject: zz");
+    file.close();
+    replaceFile(fx.messageFile(Inbox, 1), theirs);
+    taken->removeAttachment(0);
+    try {
+        taken->save();
+        FAIL() << "saved over another program's change";
+    } catch (const MailError& e) {
+        EXPECT_EQ(e.code(), MailError::Code::Conflict);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+}
+
+TEST(ReadAhead, ReadsNoFurtherThanItsBoundAndEndsItsWorkersWhenLetGo) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(12)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    Reads reads;
+    {
+        MessageReadAhead ahead(folder, names, {.messages = 2, .threads = 2});
+        for (int i = 0; i < 6; ++i) {
+            ahead.open(i);
+            for (int j = i + 3; j < names.size(); ++j) EXPECT_FALSE(reads.has(names[j])) << i << " " << j;
+        }
+        EXPECT_GT(ReadAheadWatch::runningWorkers(), 0);
+    }
+    EXPECT_EQ(ReadAheadWatch::runningWorkers(), 0);
+}
+
+}  // namespace
