@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
     timer.restart();
     COrbanelOutlookFile::ProcessFolder(&session, folder, nullptr, nullptr);
     const double ruleSeconds = Seconds(timer);
+    // Taken before the listing below, which holds every saved file's name at once.
+    const double peakMegabytes = PeakResidentMegabytes();
     session.Logoff();
     const platform::mailstore::IoStats io = platform::mailstore::ioStats();
 
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
         out << "ripmime per message: " << ripmimeSeconds << " s (" << files.size() / ripmimeSeconds
             << " messages/s, " << mb / ripmimeSeconds << " MB/s; rule is " << ripmimeSeconds / ruleSeconds
             << " times as fast)\n";
-    out << "peak resident memory: " << PeakResidentMegabytes() << " MB\n";
+    out << "peak resident memory: " << peakMegabytes << " MB\n";
     out << "cp -r: " << copySeconds << " s (" << mb / copySeconds << " MB/s; rule takes "
         << ruleSeconds / copySeconds << " times as long)\n";
     out << "ratios: rule / ripmime throughput "
