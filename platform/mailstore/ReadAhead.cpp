@@ -127,10 +127,11 @@ MessageReadAhead::~MessageReadAhead() {
 std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
     QElapsedTimer timer;
     timer.start();
-    const QString& unique = d.names[index];
+    // Read-only here: a non-const access would detach the lists the workers share.
+    const QString& unique = d.names.at(index);
     std::shared_ptr<Message> message;
     try {
-        const QString file = detail::locateMessage(d.folder->directory(), unique, d.files[index]);
+        const QString file = detail::locateMessage(d.folder->directory(), unique, d.files.at(index));
         if (!file.isEmpty()) {
             message = Message::load(d.folder, unique, file);
             for (const auto& a : message->d->attachments)
