@@ -57,15 +57,19 @@ QStringList Outcome(RuleRun& r) {
 // they are reached, to the same messages before the run.
 QStringList RunOver(bool readAhead, std::vector<int>& victims) {
     Limits limits(readAhead ? ReadAheadLimits{.messages = 4, .threads = 2} : ReadAheadLimits{.messages = 0});
-    RuleRun r({Mail("m0", {File("f0.pdf", "0")}), Mail("m1", {File("f1.pdf", "1")}),
-               Mail("m2", {File("f2.pdf", "2")}), FixtureMessage{.raw = "garbage"},
-               Mail("m4", {File("f4.pdf", "4")}), Mail("m5", {File("f5.pdf", "5")})});
+    // Enough messages that the workers, however late they start, read two ahead of the run.
+    QList<FixtureMessage> messages;
+    for (int i = 0; i < 16; ++i)
+        messages.append(i == 3 ? FixtureMessage{.raw = "garbage"}
+                               : Mail(QStringLiteral("m%1").arg(i),
+                                      {File(QStringLiteral("f%1.pdf").arg(i), QByteArray::number(i))}));
+    RuleRun r(messages);
     r.rule.actionPage.deleteAttachments = 1;
     r.rule.actionPage.leaveShortcut = 1;
     const QString cur = r.fx.folder(kInbox)->directory() + QStringLiteral("/cur/");
     QStringList files;
     for (const QString& name : QDir(cur).entryList(QDir::Files, QDir::Name)) files.append(cur + name);
-    EXPECT_EQ(files.size(), 6);
+    EXPECT_EQ(files.size(), 16);
     const QByteArray changedText =
         StoreFixture::buildMessage(Mail("changed", {File("d.pdf", "DDDD")}), QDateTime::currentDateTime());
     auto change = [&](int index, bool first) {
@@ -78,7 +82,7 @@ QStringList RunOver(bool readAhead, std::vector<int>& victims) {
     ReadAheadWatch watch([&](const QString& unique) {
         const std::lock_guard lock(mutex);
         if (!readAhead || victims.size() == 2) return;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < files.size(); ++i)
             if (QFileInfo(files[i]).fileName().section(QLatin1Char(':'), 0, 0) == unique) {
                 change(i, victims.empty());
                 victims.push_back(i);
@@ -99,14 +103,16 @@ TEST(ReadAheadRun, DoesWhatReadingEachMessageInTurnDoes) {
     const QString text = ahead.join(QLatin1Char('\n'));
     EXPECT_TRUE(ahead.contains(QStringLiteral("d.pdf 4"))) << text.toStdString();
     EXPECT_TRUE(ahead.contains(QStringLiteral("row changed"))) << text.toStdString();
-    for (int v : victims) EXPECT_FALSE(text.contains(QStringLiteral("f%1.pdf").arg(v))) << v;
+    for (int v : victims) EXPECT_FALSE(text.contains(QStringLiteral("f%1.pdf ").arg(v))) << v;
     EXPECT_TRUE(ahead.contains(QStringLiteral("unreadable"))) << "the corrupt message stays as it was";
 }
 
 TEST(ReadAheadRun, AnAbortEndsTheRunAndItsWorkers) {
     Limits limits({.messages = 8, .threads = 2});
+    constexpr int kMessages =
+        24;  // the workers read ahead before the run is through, however late they start
     QList<FixtureMessage> messages;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kMessages; ++i)
         messages.append(Mail(QStringLiteral("m%1").arg(i),
                              {File(QStringLiteral("f%1.bin").arg(i), QByteArray(20000, 'x'))}));
     RuleRun r(messages);
@@ -119,9 +125,9 @@ TEST(ReadAheadRun, AnAbortEndsTheRunAndItsWorkers) {
     r.run();
     EXPECT_EQ(ReadAheadWatch::runningWorkers(), 0);
     ASSERT_TRUE(aborted.load());
-    EXPECT_LT(r.details.GetRowCount(), 12);
+    EXPECT_LT(r.details.GetRowCount(), kMessages);
     // Every message either went through whole or is as it was.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < kMessages; ++i) {
         auto m = r.message(i);
         ASSERT_EQ(m->attachmentCount(), 1);
         const bool done = Status(*m) == kProcessedFlagSuccess;

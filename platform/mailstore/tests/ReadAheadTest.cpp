@@ -203,6 +203,8 @@ TEST(ReadAhead, ReadsNoFurtherThanItsBoundAndEndsItsWorkersWhenLetGo) {
             ahead.open(i);
             for (int j = i + 3; j < names.size(); ++j) EXPECT_FALSE(reads.has(names[j])) << i << " " << j;
         }
+        ASSERT_TRUE(reads.waitFor({names[6], names[7]}));
+        EXPECT_FALSE(reads.has(names[8]));
         EXPECT_GT(ReadAheadWatch::runningWorkers(), 0);
     }
     EXPECT_EQ(ReadAheadWatch::runningWorkers(), 0);
