@@ -83,6 +83,35 @@ void RegisterArchiveFilterTemplates() {
              {IDC_FILTER_SIZE_REMOVE, ControlKind::PushButton, QStringLiteral("Remove"),
               QRect(240, 145, 58, 15), 0},
          }});
+    registerTemplate(
+        {IDD_FILTER_SENDER,
+         QStringLiteral("Sender"),
+         QSize(306, 176),
+         {
+             {IDC_FILTER_SENDERS, ControlKind::CheckBox,
+              QStringLiteral("Process attachments from selected  senders only"), QRect(7, 7, 250, 10), Group},
+             {IDC_FILTER_ADDRESS_LIST, ControlKind::ListCtrl, {}, QRect(17, 21, 180, 134), Group | Disabled},
+             {IDC_FILTER_SENDER_ADD, ControlKind::PushButton, QStringLiteral("Add senders list"),
+              QRect(203, 21, 96, 15), Group | Disabled},
+             {IDC_FILTER_SENDER_IMPORT, ControlKind::PushButton, QStringLiteral("Import from CSV"),
+              QRect(203, 40, 96, 15), Disabled},
+             {IDC_FILTER_SENDER_REMOVE, ControlKind::PushButton, QStringLiteral("Remove sender"),
+              QRect(203, 59, 96, 15), Disabled},
+         }});
+    registerTemplate(
+        {IDD_FILTER_RECIPIENT,
+         QStringLiteral("Recipient"),
+         QSize(306, 176),
+         {
+             {IDC_FILTER_RECIPIENTS, ControlKind::CheckBox,
+              QStringLiteral("Process attachments from selected  recipients only"), QRect(7, 7, 250, 10),
+              Group},
+             {IDC_FILTER_ADDRESS_LIST, ControlKind::ListCtrl, {}, QRect(17, 21, 180, 134), Group | Disabled},
+             {IDC_FILTER_RECIPIENT_ADD, ControlKind::PushButton, QStringLiteral("Add recipients list"),
+              QRect(203, 21, 96, 15), Group | Disabled},
+             {IDC_FILTER_RECIPIENT_REMOVE, ControlKind::PushButton, QStringLiteral("Remove recipient "),
+              QRect(203, 40, 96, 15), Disabled},
+         }});
     registerTemplate({IDD_FILTER_BLOCK,
                       QStringLiteral("Include/Exclude file types"),
                       QSize(306, 176),

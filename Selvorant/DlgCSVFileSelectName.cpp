@@ -21,21 +21,33 @@ bool CDlgCSVFileSelectName::OnInitDialog() {
         EndDialog(IDCANCEL);
         return true;
     }
-    LoadFile();
+    const QString problem = LoadFile();
+    if (!problem.isEmpty()) {
+        AfxMessageBox(problem, MB_ICONINFORMATION);
+        EndDialog(IDCANCEL);
+        return true;
+    }
     if (m_listCtrl.GetItemCount() > 0) EnableDlgItem(IDOK, true);
     return true;
 }
 
-void CDlgCSVFileSelectName::LoadFile() {
+QString CDlgCSVFileSelectName::LoadFile() {
     QFile file(m_strFilePath);
-    // A file that cannot be opened leaves the list empty and OK disabled: nothing to choose.
-    if (!file.open(QIODevice::ReadOnly)) return;
+    const QString unreadable = QStringLiteral("The file \"%1\" cannot be read.").arg(m_strFilePath);
+    if (!file.open(QIODevice::ReadOnly)) return unreadable;
+    QStringList lines;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
+        if (file.error() != QFileDevice::NoError) return unreadable;
+        // A NUL byte never occurs in a text of addresses: this is some other kind of file.
+        if (line.contains('\0'))
+            return QStringLiteral("The file \"%1\" is not a text file.").arg(m_strFilePath);
         if (line.endsWith('\n')) line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty()) m_listCtrl.InsertItem(m_listCtrl.GetItemCount(), QString::fromUtf8(line));
+        if (!line.isEmpty()) lines << QString::fromUtf8(line);
     }
+    for (const QString& line : lines) m_listCtrl.InsertItem(m_listCtrl.GetItemCount(), line);
+    return {};
 }
 
 void CDlgCSVFileSelectName::OnOK() {

@@ -8,7 +8,8 @@
 #include "platform/ui/Dialog.h"
 
 // Every non-empty line of the file (UTF-8, lines ending "\n" or "\r\n") is one row, untouched;
-// OK is enabled once there is a row. Without a path the dialog ends at once as cancelled.
+// OK is enabled once there is a row. Without a path the dialog ends at once as cancelled; a file
+// that cannot be read or is not text is named in a message and the dialog ends as cancelled.
 class CDlgCSVFileSelectName : public platform::ui::Dialog {
     Q_OBJECT
 public:
@@ -27,5 +28,6 @@ public:
     QString m_strFilePath;
 
 private:
-    void LoadFile();
+    // The rows from the file; the message for the user when it cannot be read as text.
+    QString LoadFile();
 };

@@ -2,6 +2,8 @@
 
 #include "Selvorant/VelkoFilterBlockPage.h"
 #include "Selvorant/VelkoFilterGeneralPage.h"
+#include "Selvorant/VelkoFilterRecipientPage.h"
+#include "Selvorant/VelkoFilterSenderPage.h"
 #include "Selvorant/VelkoRuleFilterPage.h"
 #include "Selvorant/VelkoRuleSheet.h"
 
@@ -9,8 +11,12 @@ using namespace platform::ui;
 
 CVelkoFilterSheet::CVelkoFilterSheet()
     : m_pGeneralPage(std::make_unique<CVelkoFilterGeneralPage>()),
+      m_pSenderPage(std::make_unique<CVelkoFilterSenderPage>()),
+      m_pRecipientPage(std::make_unique<CVelkoFilterRecipientPage>()),
       m_pBlockPage(std::make_unique<CVelkoFilterBlockPage>()) {
     AddPage(m_pGeneralPage.get());
+    AddPage(m_pSenderPage.get());
+    AddPage(m_pRecipientPage.get());
     AddPage(m_pBlockPage.get());
 }
 
@@ -18,11 +24,15 @@ CVelkoFilterSheet::~CVelkoFilterSheet() = default;
 
 void CVelkoFilterSheet::Load() {
     if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->LoadFromRule();
+    if (hasWindow(GetPageIndex(m_pSenderPage.get()))) m_pSenderPage->LoadFromRule();
+    if (hasWindow(GetPageIndex(m_pRecipientPage.get()))) m_pRecipientPage->LoadFromRule();
     if (hasWindow(GetPageIndex(m_pBlockPage.get()))) m_pBlockPage->LoadFromRule();
 }
 
 void CVelkoFilterSheet::Save() {
     if (hasWindow(GetPageIndex(m_pGeneralPage.get()))) m_pGeneralPage->SaveToRule();
+    if (hasWindow(GetPageIndex(m_pSenderPage.get()))) m_pSenderPage->SaveToRule();
+    if (hasWindow(GetPageIndex(m_pRecipientPage.get()))) m_pRecipientPage->SaveToRule();
     if (hasWindow(GetPageIndex(m_pBlockPage.get()))) m_pBlockPage->SaveToRule();
 }
 

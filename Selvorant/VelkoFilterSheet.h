@@ -8,6 +8,8 @@
 
 class CVelkoFilterBlockPage;
 class CVelkoFilterGeneralPage;
+class CVelkoFilterRecipientPage;
+class CVelkoFilterSenderPage;
 
 // The filter tabs, shown as a child of the Filter page. Load and save reach only the tabs the
 // user has shown: a tab never shown leaves its part of the rule as it was.
@@ -21,10 +23,14 @@ public:
     void Save();
 
     CVelkoFilterGeneralPage* GetGeneralPage() const { return m_pGeneralPage.get(); }
+    CVelkoFilterSenderPage* GetSenderPage() const { return m_pSenderPage.get(); }
+    CVelkoFilterRecipientPage* GetRecipientPage() const { return m_pRecipientPage.get(); }
     CVelkoFilterBlockPage* GetBlockPage() const { return m_pBlockPage.get(); }
 
 private:
     std::unique_ptr<CVelkoFilterGeneralPage> m_pGeneralPage;
+    std::unique_ptr<CVelkoFilterSenderPage> m_pSenderPage;
+    std::unique_ptr<CVelkoFilterRecipientPage> m_pRecipientPage;
     std::unique_ptr<CVelkoFilterBlockPage> m_pBlockPage;
 };
 

@@ -291,6 +291,37 @@ TEST(CsvSelectName, OkReturnsTheSelectedLinesTopToBottom) {
     EXPECT_EQ(chosen, QStringList({QStringLiteral("kept"), QStringLiteral("one"), QStringLiteral("three")}));
 }
 
+TEST(CsvSelectName, AFileThatIsNotReadableTextIsNamedAndTheDialogEnds) {
+    QTemporaryDir folder;
+    const QString binary = folder.filePath(QStringLiteral("archive.csv"));
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("one\ntw\0o\n", 9));
+    file.close();
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {folder.filePath(QStringLiteral("missing.csv")), QStringLiteral("cannot be read.")},
+        {folder.path(), QStringLiteral("cannot be read.")},
+        {binary, QStringLiteral("is not a text file.")},
+    };
+    for (const auto& c : cases) {
+        CDlgCSVFileSelectName dialog;
+        dialog.SetFilePath(c.path);
+        ScriptedMessageBoxes boxes;
+        bool scripted = false;
+        ScriptedModalRuns runs({[&](Dialog&) { scripted = true; }});
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.path.toStdString();
+        EXPECT_FALSE(scripted) << c.path.toStdString();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("The file \"%1\" %2").arg(c.path, c.message)});
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].style & MB_ICONMASK, MB_ICONINFORMATION);
+        QStringList chosen;
+        EXPECT_EQ(dialog.GetChosenNames(chosen), 0);
+    }
+}
+
 TEST(CsvSelectName, NoPathEndsAtOnceAsCancelled) {
     CDlgCSVFileSelectName dialog;
     bool scripted = false;

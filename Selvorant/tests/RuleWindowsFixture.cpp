@@ -56,7 +56,7 @@ FixtureFolder folder(const char* path) {
 }
 }  // namespace
 
-SessionFixture::SessionFixture() {
+SessionFixture::SessionFixture(const QList<platform::mailstore::AddressEntry>& addressBook) {
     FixtureStore personal;
     personal.displayName = QStringLiteral("Personal Folders");
     personal.folders = {folder("Inbox"), folder("Inbox\\Projects"), folder("Sent Items")};
@@ -64,7 +64,7 @@ SessionFixture::SessionFixture() {
     archive.displayName = QStringLiteral("Archive");
     archive.isDefault = false;
     archive.folders = {folder("Old Mail")};
-    stores = std::make_unique<StoreFixture>(QList<FixtureStore>{personal, archive});
+    stores = std::make_unique<StoreFixture>(QList<FixtureStore>{personal, archive}, addressBook);
     app.m_pOutlookFile = std::make_unique<COrbanelOutlookFile>();
     EXPECT_TRUE(app.m_pOutlookFile->Logon(app.m_strLogonMessage)) << app.m_strLogonMessage.toStdString();
 }

@@ -35,9 +35,10 @@ public:
 };
 
 // Two fixture stores ("Personal Folders": Inbox, Inbox\Projects, Sent Items; "Archive": Old
-// Mail) and the application object holding a session logged on to them.
+// Mail), the profile's address book, and the application object holding a session logged on to
+// them.
 struct SessionFixture {
-    SessionFixture();
+    explicit SessionFixture(const QList<platform::mailstore::AddressEntry>& addressBook = {});
     ~SessionFixture();
     std::unique_ptr<platform::mailstore::testing::StoreFixture> stores;
     CSelvorantApp app;
