@@ -399,6 +399,11 @@ TEST_F(FilterAddressTabs, RendersTheSenderAndRecipientTabs) {
     const QString dir = QStringLiteral(TAVRIN_RENDER_DIR) + QStringLiteral("/ui-render");
     QDir().mkpath(dir);
     runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
+        showTab(wizard, kTabs[0]);
+        const QTabBar* bar = wizard.GetPage(5)->findChild<QTabWidget*>()->tabBar();
+        QStringList captions;
+        for (int i = 0; i < bar->count(); ++i) captions << bar->tabText(i);
+        EXPECT_EQ(captions, QStringList({"General", "Sender", "Recipient", "Include/Exclude file types"}));
         for (const auto& [tab, file] : {std::pair{kTabs[0], "rule-wizard-filter-sender.png"},
                                         std::pair{kTabs[1], "rule-wizard-filter-recipient.png"}}) {
             showTab(wizard, tab);
