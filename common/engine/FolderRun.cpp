@@ -2,6 +2,9 @@
 // progress it reports to the run-now window's grids.
 #include "common/engine/FolderRun.h"
 
+#include <optional>
+#include <vector>
+
 #include "common/control/HandOverFile.h"
 #include "common/engine/MessageMarkers.h"
 #include "common/engine/OutlookMailProcessor.h"
@@ -41,6 +44,50 @@ int GetInt(CBCGPGridRow* row, int cell) {
         return item->GetValue().toI4();
     } catch (const ComError&) {
         return 0;
+    }
+}
+
+// A message's line in the details grid, read when it was processed.
+struct ProcessedRow {
+    QString sender;
+    QString subject;
+    Variant received;
+};
+
+// Empty when a read fails or the message has no received time: it gets no line.
+std::optional<ProcessedRow> ReadProcessedRow(const DispatchRef& message) {
+    ProcessedRow row;
+    try {
+        row.sender = CRdoMail::GetSenderName(message);
+        row.subject = CRdoDispatch::GetString0(message);
+        message.getProperty(DISPID_MESSAGE_RECEIVEDTIME, row.received);
+    } catch (const ComError&) {
+        return std::nullopt;
+    }
+    if (row.received.type() != VarType::Date) return std::nullopt;
+    return row;
+}
+
+void AddRow(const QString& folderPath, CBCGPGridCtrl* grid, const ProcessedRow& processed) {
+    std::unique_ptr<CBCGPGridRow> row = grid->CreateRow(grid->GetColumnCount());
+    const Variant values[] = {Variant::fromI4(grid->GetRowCount() + 1), Variant::fromString(folderPath),
+                              Variant::fromString(processed.sender), Variant::fromString(processed.subject),
+                              processed.received};
+    for (int cell = 0; cell < 5; ++cell)
+        if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(values[cell], false);
+    grid->AddRow(std::move(row));
+}
+
+// Messages per group commit: enough that a group's syncs cost little per message, few enough
+// that a crash redoes little and the grids follow closely.
+constexpr std::int32_t kMessagesPerCommit = 100;
+
+bool CallItems(const DispatchRef& items, platform::com::DISPID id) {
+    try {
+        items.call(id, InvokeKind::Method);
+        return true;
+    } catch (const ComError&) {
+        return false;  // a collection without groups saves each message as it goes
     }
 }
 
@@ -97,6 +144,18 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
     } scope{processor};
     if (processor) processor->targetFoldersMade = &targetFoldersMade;
 
+    // The run's saves are made durable in groups; what a group did is shown once it is durable.
+    const bool batched = !items.isNull() && CallItems(items, DISPID_ITEMS_BEGINSAVEBATCH);
+    std::vector<std::optional<ProcessedRow>> unshown;
+    auto show = [&](platform::com::DISPID commit) {
+        if (batched) CallItems(items, commit);
+        for (const std::optional<ProcessedRow>& row : unshown) {
+            if (row && detailsGrid) AddRow(session->currentFolderPath, detailsGrid, *row);
+            if (summaryRow) SetInt(summaryRow, 4, GetInt(summaryRow, 4) + 1);
+        }
+        unshown.clear();
+    };
+
     bool goOn = true;
     for (std::int32_t i = 1; i <= count; ++i) {
         DispatchRef message;
@@ -118,14 +177,9 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
         SetText(summaryRow, 2,
                 QString::number(i) + QStringLiteral(" of ") + QString::number(count) +
                     QStringLiteral(" Message Process"));
-        if (result == 1) {
-            try {
-                AddProcessedMessageRow(session, detailsGrid, message);
-            } catch (const ComError&) {
-                // No details row for this message.
-            }
-            if (summaryRow) SetInt(summaryRow, 4, GetInt(summaryRow, 4) + 1);
-        }
+        if (result == 1)
+            unshown.push_back(detailsGrid && !message.isNull() ? ReadProcessedRow(message) : std::nullopt);
+        if (!batched || i % kMessagesPerCommit == 0) show(DISPID_ITEMS_COMMITSAVES);
         if (!goOn) break;
         if (summaryRow) {
             const int p = int(qint64(i) * 100 / count);
@@ -133,6 +187,7 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
             if (c < 100 && p < 100 && p > c) SetInt(summaryRow, 3, p);
         }
     }
+    show(DISPID_ITEMS_ENDSAVEBATCH);
     if (goOn && summaryRow) SetInt(summaryRow, 3, 100);
 }
 
@@ -184,22 +239,6 @@ bool COrbanelOutlookFile::ProcessMessageIfEligible(COrbanelOutlookFile* session,
 void COrbanelOutlookFile::AddProcessedMessageRow(COrbanelOutlookFile* session, CBCGPGridCtrl* grid,
                                                  const DispatchRef& message) {
     if (!session || !grid || message.isNull()) return;
-    QString sender;
-    QString subject;
-    Variant received;
-    try {
-        sender = CRdoMail::GetSenderName(message);
-        subject = CRdoDispatch::GetString0(message);
-        message.getProperty(DISPID_MESSAGE_RECEIVEDTIME, received);
-    } catch (const ComError&) {
-        return;
-    }
-    if (received.type() != VarType::Date) return;
-    std::unique_ptr<CBCGPGridRow> row = grid->CreateRow(grid->GetColumnCount());
-    const Variant values[] = {Variant::fromI4(grid->GetRowCount() + 1),
-                              Variant::fromString(session->currentFolderPath), Variant::fromString(sender),
-                              Variant::fromString(subject), received};
-    for (int cell = 0; cell < 5; ++cell)
-        if (CBCGPGridItem* item = row->GetItem(cell)) item->SetValue(values[cell], false);
-    grid->AddRow(std::move(row));
+    if (const std::optional<ProcessedRow> row = ReadProcessedRow(message))
+        AddRow(session->currentFolderPath, grid, *row);
 }

@@ -9,6 +9,7 @@
 #include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/Message_p.h"
+#include "platform/mailstore/SaveBatch_p.h"
 #include "platform/mailstore/Store_p.h"
 
 namespace platform::mailstore {
@@ -225,6 +226,7 @@ QStringList Folder::messageNames() const {
 std::shared_ptr<Message> Folder::openMessage(const QString& uniqueName) {
     if (uniqueName.isEmpty() || uniqueName.contains(QLatin1Char('/')))
         throw MailError(MailError::Code::NotFound, QStringLiteral("No message \"%1\"").arg(uniqueName));
+    detail::commitIfStaged(d->dir, uniqueName);
     const QString file = detail::locateMessage(d->dir, uniqueName, d->fileByUnique.value(uniqueName));
     if (file.isEmpty())
         throw MailError(MailError::Code::NotFound,

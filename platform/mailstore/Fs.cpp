@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/IoStats_p.h"
@@ -66,27 +67,58 @@ PendingFolders& pending() {
     return folders;
 }
 
-void writeSynced(const QString& path, const QByteArray& bytes, const QString& dir, int mode) {
+// A fresh temporary file in dir holding bytes, open; synced, or with its writeback started.
+// On failure it is gone and MailError raised.
+OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode, bool sync) {
     const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
     const QByteArray tmpName = QFile::encodeName(tmp);
     const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
-    if (!writeAll(fd, bytes) || timedSync(fd, tmp, detail::ioCounters().fileSyncs) != 0) {
+    const bool written =
+        writeAll(fd, bytes) && (sync ? timedSync(fd, tmp, detail::ioCounters().fileSyncs) == 0
+                                     : ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0);
+    if (!written) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmpName.constData());
         errno = err;
         fail(QStringLiteral("Cannot write"), tmp);
     }
-    if (::close(fd) != 0) {
-        ::unlink(tmpName.constData());
-        fail(QStringLiteral("Cannot write"), tmp);
-    }
+    return {fd, tmp};
+}
+
+void renameInto(const OpenFile& file, const QString& path) {
+    const QByteArray tmpName = QFile::encodeName(file.path);
     if (::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int err = errno;
+        ::close(file.fd);
         ::unlink(tmpName.constData());
         errno = err;
         fail(QStringLiteral("Cannot replace"), path);
+    }
+}
+
+void writeSynced(const QString& path, const QByteArray& bytes, const QString& dir, int mode) {
+    const OpenFile file = writeTemporary(dir, bytes, mode, true);
+    if (::close(file.fd) != 0) {
+        ::unlink(QFile::encodeName(file.path).constData());
+        fail(QStringLiteral("Cannot write"), file.path);
+    }
+    renameInto({-1, file.path}, path);
+}
+
+// The folder holds a new name; it may have been made just before, so its own name, and those
+// of the levels made with it, live in the levels above.
+void folderNeedsSync(const QString& dir) {
+    PendingFolders& folders = pending();
+    const std::lock_guard lock(folders.mutex);
+    folders.dirs.insert(dir);
+    for (QString level = dir; !folders.durableNames.contains(level);) {
+        folders.durableNames.insert(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level) break;
+        folders.dirs.insert(parent);
+        level = parent;
     }
 }
 }  // namespace
@@ -101,18 +133,59 @@ void syncFolder(const QString& dir) {
 void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int mode) {
     const QString dir = QFileInfo(path).absolutePath();
     writeSynced(path, bytes, dir, mode);
-    PendingFolders& folders = pending();
-    const std::lock_guard lock(folders.mutex);
-    folders.dirs.insert(dir);
-    // The folder may have been made just before: its name, and those of the levels made with
-    // it, live in the levels above.
-    for (QString level = dir; !folders.durableNames.contains(level);) {
-        folders.durableNames.insert(level);
-        const QString parent = QFileInfo(level).path();
-        if (parent == level) break;
-        folders.dirs.insert(parent);
-        level = parent;
+    folderNeedsSync(dir);
+}
+
+OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode) {
+    const QString dir = QFileInfo(path).absolutePath();
+    const OpenFile file = writeTemporary(dir, bytes, mode, false);
+    renameInto(file, path);
+    folderNeedsSync(dir);
+    return {file.fd, path};
+}
+
+QString writeStaged(const QString& dir, const QByteArray& bytes) {
+    const OpenFile file = writeTemporary(dir, bytes, 0600, false);
+    if (::close(file.fd) != 0) {
+        ::unlink(QFile::encodeName(file.path).constData());
+        fail(QStringLiteral("Cannot write"), file.path);
     }
+    return file.path;
+}
+
+std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
+    // Syncs waited for one after another cost a round trip to the disk each; issued together
+    // they share them.
+    constexpr size_t kThreads = 8;
+    std::vector<char> durable(files.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < files.size();)
+            durable[i] = files[i].fd >= 0 && ::fsync(files[i].fd) == 0;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(kThreads, files.size()); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    detail::ioCounters().syncNs += timer.nsecsElapsed();
+    detail::ioCounters().fileSyncs += qint64(files.size());
+    std::vector<bool> out;
+    for (size_t i = 0; i < files.size(); ++i) {
+        detail::noteSync(files[i].path);
+        if (files[i].fd >= 0 && ::close(files[i].fd) != 0) durable[i] = 0;
+        out.push_back(durable[i] != 0);
+    }
+    return out;
+}
+
+std::vector<bool> syncFiles(const QStringList& paths) {
+    std::vector<OpenFile> files;
+    for (const QString& path : paths)
+        files.push_back(
+            {::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW), path});
+    return syncFiles(files);
 }
 
 void syncPendingFolders() {

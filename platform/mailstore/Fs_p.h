@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace platform::mailstore::fs {
 
@@ -16,6 +18,21 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const QString
 void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int mode = 0600);
 // Syncs every folder a deferred write left unsynced (also done at process exit).
 void syncPendingFolders();
+// A file written but not yet synced, still open.
+struct OpenFile {
+    int fd = -1;
+    QString path;
+};
+// As writeFolderSyncDeferred, but the file's data is not synced either: its writeback is
+// started and the file stays open for syncFiles.
+OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600);
+// Writes bytes to a fresh file in dir and starts its writeback; the file waits for syncFiles
+// and a rename. Returns its path. Raises MailError Io, leaving no file.
+QString writeStaged(const QString& dir, const QByteArray& bytes);
+// Syncs the files all at once, so the disk serves them together, and closes them; per file,
+// whether it is durable.
+std::vector<bool> syncFiles(const std::vector<OpenFile>& files);
+std::vector<bool> syncFiles(const QStringList& paths);
 // Renames and syncs both folders; raises MailError Io (NotFound when from is missing).
 void renameFile(const QString& from, const QString& to);
 // Creates path with bytes only when it does not exist yet; false when it already did.

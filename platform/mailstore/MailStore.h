@@ -25,6 +25,7 @@
 #include "platform/mailstore/MailError.h"
 #include "platform/mailstore/MimeNode.h"
 #include "platform/mailstore/Profile.h"
+#include "platform/mailstore/SaveBatch.h"
 
 namespace platform::mailstore {
 
@@ -208,6 +209,7 @@ public:
     // the folder. Unchanged → nothing written. Raises NotFound when the message vanished or
     // was moved (by anyone, this object included), Conflict when its file or records changed
     // on disk since they were read, Io on disk failure; the message on disk is then unchanged.
+    // In a SaveBatch the checks are made now and the writing is finished at its commit.
     void save();
     // Both save pending changes first and carry the records along. Raise as save() does.
     // `beforeItAppears` (when given) runs with the copy's unique name once its records are in
@@ -223,6 +225,8 @@ public:
 
 private:
     explicit Message(std::unique_ptr<MessageData> data);
+    void stage(SaveBatch::State& batch, const QString& current);
+    void saveDurably();
     static std::shared_ptr<Message> load(const std::shared_ptr<Folder>& folder, const QString& unique,
                                          const QString& path);
     // Whether the file and the records are still those read (one stat when settled).

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/Message_p.h"
+#include "platform/mailstore/SaveBatch_p.h"
 #include "platform/mailstore/Store_p.h"
 
 namespace platform::mailstore {
@@ -40,7 +42,9 @@ QByteArray headerBlock(const QByteArray& bytes) {
 }
 
 qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+}  // namespace
 
+namespace detail {
 FileIdentity identityOf(const QString& path) {
     struct timespec clock {};
     ::clock_gettime(CLOCK_REALTIME, &clock);
@@ -67,6 +71,11 @@ bool unchangedSince(const QString& path, const FileIdentity& read, const QByteAr
     if (read.settled && now.sameFileAs(read)) return true;
     return fs::readFile(path) == bytes;
 }
+}  // namespace detail
+
+namespace {
+using detail::identityOf;
+using detail::unchangedSince;
 
 bool isSigned(GMimeObject* object) {
     GMimeContentType* type = GMIME_IS_MULTIPART(object) ? g_mime_object_get_content_type(object) : nullptr;
@@ -701,8 +710,10 @@ void Message::save() {
         throw MailError(Code::NotFound, QStringLiteral("The message %1 was moved away").arg(d->unique));
     // Nothing to write: the disk is not touched (callers save after every step, changed or not).
     if (!isDirty()) return;
-    // The copies saved from it are durable with their names before the message may lose them.
-    fs::syncPendingFolders();
+    SaveBatch::State* batch = detail::openBatch();
+    // The copies saved from it are durable with their names before the message may lose them
+    // (in a batch, at its commit).
+    if (!batch) fs::syncPendingFolders();
     detail::PhaseTimer timer(detail::ioCounters().rewriteNs);
     const QString dir = d->folder->directory();
     fs::FileLock lock(detail::lockPath(dir));
@@ -721,6 +732,8 @@ void Message::save() {
         throw MailError(
             Code::Conflict,
             QStringLiteral("The records of message %1 were changed by another program").arg(d->unique));
+
+    if (batch) return stage(*batch, current);
 
     // Records first: a crash before the text is written leaves markers beside unchanged mail,
     // never changed mail without its rollback records.
@@ -753,6 +766,63 @@ void Message::save() {
     }
     if (d->metaDirty) d->metaHash = records.isEmpty() ? QByteArray() : sha1(records);
     d->contentDirty = d->metaDirty = d->flagsDirty = false;
+    d->commitFailure.reset();
+}
+
+void Message::stage(SaveBatch::State& batch, const QString& current) {
+    const QString dir = d->folder->directory();
+    detail::StagedSave save;
+    save.dir = dir;
+    save.unique = d->unique;
+    save.current = current;
+    save.identity = d->fileIdentity;
+    save.bytes = d->fileIdentity.settled ? QByteArray() : d->fileBytes;
+    save.recordsHash = d->metaHash;
+    save.checkText = d->contentDirty;
+    save.checkRecords = d->metaDirty;
+    if (d->metaDirty) {
+        save.recordsChanged = true;
+        save.records = buildRecords(*d);
+        if (!save.records.isEmpty())
+            save.recordsFile = fs::writeStaged(detail::dataDir(dir) + QStringLiteral("/meta"), save.records);
+    }
+    if (d->contentDirty) {
+        save.text = serialize();
+        try {
+            save.textFile = fs::writeStaged(dir + QStringLiteral("/tmp"), save.text);
+        } catch (const MailError&) {
+            if (!save.recordsFile.isEmpty()) ::unlink(QFile::encodeName(save.recordsFile).constData());
+            throw;
+        }
+    }
+    if (d->flagsDirty) {
+        save.unread = d->unread;
+        save.flagged = d->flagStatus == 2;
+    }
+    // What the disk held stays the base of the checks until the commit has written the save.
+    save.done = [weak = weak_from_this()](const detail::StagedSave& saved,
+                                          const std::optional<MailError>& failure, const QString& path) {
+        const std::shared_ptr<Message> message = weak.lock();
+        if (!message || message->d->gone) return;
+        MessageData& m = *message->d;
+        if (failure) {
+            m.commitFailure = failure;
+            m.contentDirty = m.contentDirty || !saved.text.isEmpty();
+            m.metaDirty = m.metaDirty || saved.recordsChanged;
+            m.flagsDirty = m.flagsDirty || saved.unread.has_value() || saved.flagged.has_value();
+            return;
+        }
+        m.path = path;
+        m.diskFlags = detail::infoFlagsOf(QFileInfo(path).fileName());
+        if (!saved.text.isEmpty()) {
+            m.fileBytes = saved.text;
+            m.fileIdentity = identityOf(path);
+        }
+        if (saved.recordsChanged) m.metaHash = saved.records.isEmpty() ? QByteArray() : sha1(saved.records);
+    };
+    detail::stage(batch, std::move(save));
+    d->commitFailure.reset();
+    d->contentDirty = d->metaDirty = d->flagsDirty = false;
 }
 
 namespace {
@@ -771,9 +841,18 @@ QString freeUniqueName(const QString& dir, const QString& wanted) {
 }
 }  // namespace
 
+void Message::saveDurably() {
+    save();
+    // A copy or move takes the message as it is on disk, so a batch holding its save commits
+    // first; a save the commit could not write stops it as a save would.
+    if (!detail::openBatch()) return;
+    detail::commitOpenBatch();
+    if (d->commitFailure) throw *d->commitFailure;
+}
+
 std::shared_ptr<Message> Message::copyTo(Folder& target,
                                          const std::function<void(const QString& unique)>& beforeItAppears) {
-    save();
+    saveDurably();
     const QString source = d->folder->directory();
     const QString dest = target.directory();
     QString unique;
@@ -798,7 +877,7 @@ std::shared_ptr<Message> Message::copyTo(Folder& target,
 }
 
 std::shared_ptr<Message> Message::moveTo(Folder& target) {
-    save();
+    saveDurably();
     const QString source = d->folder->directory();
     const QString dest = target.directory();
     if (source == dest) return d->folder->openMessage(d->unique);
@@ -978,7 +1057,12 @@ void Attachment::saveAsFile(const QString& path) const {
     try {
         // A saved file is the user's, as any they save. Its folder is synced before any
         // message save, so a message never loses an attachment whose copy's name could vanish.
-        fs::writeFolderSyncDeferred(path, bytes, 0666);
+        // In a batch the copy takes its name now, so names chosen next see it, and is synced
+        // at the commit, before any message of the batch is written.
+        if (SaveBatch::State* batch = detail::openBatch())
+            detail::stageCopy(*batch, fs::writeUnsynced(path, bytes, 0666));
+        else
+            fs::writeFolderSyncDeferred(path, bytes, 0666);
     } catch (const MailError& e) {
         throw MailError(Code::Io, e.message());
     }

@@ -37,6 +37,13 @@ struct FileIdentity {
     }
 };
 
+namespace detail {
+// What a stat of the file tells; unknown when it is missing.
+FileIdentity identityOf(const QString& path);
+// Whether the file at path still holds what was read as `read` and `bytes`.
+bool unchangedSince(const QString& path, const FileIdentity& read, const QByteArray& bytes);
+}  // namespace detail
+
 struct MessageData {
     std::shared_ptr<Folder> folder;
     QString unique;
@@ -60,6 +67,8 @@ struct MessageData {
     bool metaDirty = false;
     bool flagsDirty = false;
     bool gone = false;
+    // Why the last commit of a batch could not write this message's save.
+    std::optional<MailError> commitFailure;
     ~MessageData();
 };
 

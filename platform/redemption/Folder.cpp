@@ -82,6 +82,21 @@ RdoItems::Table RdoItems::table() {
                  raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
              return items.session->messageObject(items.readAhead->open(i - 1));
          }},
+        {{DISPID_ITEMS_BEGINSAVEBATCH, InvokeKind::Method},
+         [](RdoItems& items, const Args&) {
+             if (!items.batch) items.batch = std::make_unique<mailstore::SaveBatch>();
+             return Variant();
+         }},
+        {{DISPID_ITEMS_COMMITSAVES, InvokeKind::Method},
+         [](RdoItems& items, const Args&) {
+             if (items.batch) items.batch->commit();
+             return Variant();
+         }},
+        {{DISPID_ITEMS_ENDSAVEBATCH, InvokeKind::Method},
+         [](RdoItems& items, const Args&) {
+             items.batch.reset();
+             return Variant();
+         }},
         {{DISPID_ITEMS_ITEMTABLE, InvokeKind::PropertyGet},
          [](RdoItems& items, const Args&) {
              auto table = std::make_shared<RdoItemTable>();

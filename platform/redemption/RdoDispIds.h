@@ -63,6 +63,13 @@ inline constexpr DISPID DISPID_FOLDERS_GETNEXT = 7;
 inline constexpr DISPID DISPID_ITEMS_COUNT = 1;
 inline constexpr DISPID DISPID_ITEMS_ITEM = 9;
 inline constexpr DISPID DISPID_ITEMS_ITEMTABLE = 13;
+// This layer's own members, beyond the session library's: a folder run's message saves made
+// durable in groups (platform/mailstore/SaveBatch.h). Begin opens the group on the calling
+// thread, Commit makes what it holds durable, End commits and closes it (as the collection's
+// release does).
+inline constexpr DISPID DISPID_ITEMS_BEGINSAVEBATCH = 0x7E01;
+inline constexpr DISPID DISPID_ITEMS_COMMITSAVES = 0x7E02;
+inline constexpr DISPID DISPID_ITEMS_ENDSAVEBATCH = 0x7E03;
 inline constexpr DISPID DISPID_ITEMTABLE_EXECSQL = 0x6002000E;
 
 // Message.

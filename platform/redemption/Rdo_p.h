@@ -133,6 +133,7 @@ public:
     bool taken = false;
     // The snapshot's messages, read ahead while the caller works through them in order.
     std::unique_ptr<mailstore::MessageReadAhead> readAhead;
+    std::unique_ptr<mailstore::SaveBatch> batch;  // open between Begin and End
     void takeSnapshot();
 };
 

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "platform/mailstore/IoStats_p.h"
+#include "platform/mailstore/MailStore.h"
+#include "platform/mailstore/testing/StoreFixture.h"
+
+using namespace platform::mailstore;
+using namespace platform::mailstore::testing;
+
+namespace {
+const QString Inbox = QStringLiteral("Personal Folders\\Inbox");
+const QString Archive = QStringLiteral("Personal Folders\\Archive");
+const QString Guid = QString::fromLatin1(PublicStrings);
+
+FixtureMessage twoFiles(const QString& subject) {
+    return {.subject = subject,
+            .attachments = {{.fileName = QStringLiteral("a.pdf"), .data = "%PDF a"},
+                            {.fileName = QStringLiteral("b.pdf"), .data = "%PDF b"}}};
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct SyncLog {
+    QStringList paths;
+    SyncLog() {
+        detail::setSyncObserver([this](const QString& path) { paths.append(path); });
+    }
+    ~SyncLog() { detail::setSyncObserver({}); }
+    qsizetype lastUnder(const QString& dir) const {
+        for (qsizetype i = paths.size() - 1; i >= 0; --i)
+            if (paths[i] == dir || paths[i].startsWith(dir + QLatin1Char('/'))) return i;
+        return -1;
+    }
+    qsizetype firstUnder(const QString& dir) const {
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (paths[i] == dir || paths[i].startsWith(dir + QLatin1Char('/'))) return i;
+        return -1;
+    }
+};
+
+// Saves the attachments as files, takes them out and marks the message, as a rule run does.
+void detach(Message& message, const QString& target) {
+    QDir().mkpath(target);
+    for (int i = 0; i < message.attachmentCount(); ++i)
+        message.attachment(i)->saveAsFile(target + QLatin1Char('/') + message.attachment(i)->fileName());
+    while (message.attachmentCount() > 0) message.removeAttachment(0);
+    message.setNamedProperty(Guid, QStringLiteral("Done"), QStringLiteral("1"));
+    message.save();
+}
+
+struct Batched : ::testing::Test {
+    StoreFixture fx{
+        {{.folders = {{.path = QStringLiteral("Inbox"),
+                       .messages = {twoFiles(QStringLiteral("one")), twoFiles(QStringLiteral("two"))}},
+                      {.path = QStringLiteral("Archive")}}}}};
+    QTemporaryDir saved;
+};
+}  // namespace
+
+// Until the commit the mail on disk is as it was, beside copies that already hold their names;
+// the commit syncs the copies and their folder, then the records, then the texts.
+TEST_F(Batched, SavesReachTheMailAtTheCommitAfterTheirCopies) {
+    auto first = fx.message(Inbox, 0);
+    auto second = fx.message(Inbox, 1);
+    const QString dir = first->folder()->directory();
+    const QByteArray before = bytesOf(first->filePath());
+    SyncLog log;
+    SaveBatch batch;
+    detach(*first, saved.path());
+    first->setUnread(false);
+    first->save();
+    detach(*second, saved.path() + QStringLiteral("/more"));
+    EXPECT_TRUE(log.paths.isEmpty()) << qPrintable(log.paths.join(QLatin1Char(' ')));
+    EXPECT_EQ(bytesOf(first->filePath()), before);
+    EXPECT_EQ(bytesOf(saved.filePath(QStringLiteral("a.pdf"))), QByteArray("%PDF a"));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/.tavrin/meta/") + first->uniqueName() + ".json"));
+
+    batch.commit();
+    const qsizetype copies = log.lastUnder(saved.path());
+    const qsizetype records = log.firstUnder(dir + QStringLiteral("/.tavrin"));
+    const qsizetype texts = log.firstUnder(dir + QStringLiteral("/tmp"));
+    ASSERT_GE(copies, 0);
+    EXPECT_LT(copies, records);
+    EXPECT_LT(log.lastUnder(dir + QStringLiteral("/.tavrin")), log.firstUnder(dir + QStringLiteral("/cur")));
+    EXPECT_LT(records, texts);
+    EXPECT_TRUE(log.paths.contains(saved.path() + QStringLiteral("/more"))) << "a folder made for copies";
+
+    for (int i : {0, 1}) {
+        auto reread = fx.message(Inbox, i);
+        EXPECT_EQ(reread->attachmentCount(), 0) << i;
+        EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1")) << i;
+    }
+    EXPECT_FALSE(fx.message(Inbox, 0)->unread());
+    EXPECT_TRUE(fx.message(Inbox, 1)->unread());
+    EXPECT_TRUE(QDir(dir + QStringLiteral("/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The object goes on from what the commit wrote.
+    first->setFlagStatus(2);
+    EXPECT_NO_THROW(first->save());
+}
+
+// A message another program changed after it was staged keeps that program's change, its
+// records stay as they were, and its copies stay; the others of the batch are committed.
+TEST(SaveBatch, AMessageChangedBeforeTheCommitKeepsTheOtherProgramsChange) {
+    struct Case {
+        const char* name;
+        bool text;  // else its records
+    };
+    for (const Case c : {Case{"text", true}, Case{"records", false}}) {
+        SCOPED_TRACE(c.name);
+        StoreFixture fx{{{.folders = {{.path = QStringLiteral("Inbox"),
+                                       .messages = {twoFiles(QStringLiteral("one")),
+                                                    twoFiles(QStringLiteral("two"))}}}}}};
+        QTemporaryDir target;
+        auto first = fx.message(Inbox, 0);
+        auto second = fx.message(Inbox, 1);
+        std::optional<SaveBatch> batch(std::in_place);
+        detach(*first, target.path());
+        detach(*second, target.path() + QStringLiteral("/2"));
+        QByteArray other;
+        // Another program; saves on another thread are not part of the batch.
+        std::thread([&] {
+            auto same = fx.message(Inbox, 0);
+            if (c.text)
+                same->setSubject(QStringLiteral("changed elsewhere"));
+            else
+                same->setNamedProperty(Guid, QStringLiteral("Elsewhere"), QStringLiteral("1"));
+            same->save();
+            other = bytesOf(same->filePath());
+        }).join();
+        batch->commit();
+
+        auto reread = fx.message(Inbox, 0);
+        EXPECT_EQ(reread->attachmentCount(), 2);
+        EXPECT_EQ(bytesOf(reread->filePath()), other);
+        EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Done")), std::nullopt);
+        EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Elsewhere")),
+                  c.text ? std::nullopt : std::optional<QString>(QStringLiteral("1")));
+        EXPECT_EQ(bytesOf(target.filePath(QStringLiteral("a.pdf"))), QByteArray("%PDF a"));
+        EXPECT_EQ(fx.message(Inbox, 1)->attachmentCount(), 0);
+        batch.reset();
+        try {
+            first->save();
+            ADD_FAILURE() << "the save went through";
+        } catch (const MailError& e) {
+            EXPECT_EQ(e.code(), MailError::Code::Conflict);
+        }
+    }
+}
+
+// A copy or move takes the message as saved; one whose save the commit refused stays.
+TEST_F(Batched, AMoveCommitsFirstAndStopsWhenTheCommitRefusedTheMessage) {
+    auto archive = fx.folder(Archive);
+    auto first = fx.message(Inbox, 0);
+    SaveBatch batch;
+    detach(*first, saved.path());
+    auto moved = first->moveTo(*archive);
+    EXPECT_EQ(moved->attachmentCount(), 0);
+    EXPECT_EQ(moved->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
+
+    auto second = fx.message(Inbox, 0);
+    detach(*second, saved.path() + QStringLiteral("/2"));
+    QFile file(second->filePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\nadded elsewhere\r\n");
+    file.close();
+    EXPECT_THROW(second->moveTo(*archive), MailError);
+    EXPECT_EQ(fx.folder(Inbox)->messageNames().size(), 1);
+    EXPECT_EQ(fx.message(Inbox, 0)->attachmentCount(), 2);
+}
+
+// Whoever opens a message whose save waits reads it as saved; other threads save at once.
+TEST_F(Batched, OpeningAStagedMessageCommitsItAndOtherThreadsSaveAtOnce) {
+    auto folder = fx.folder(Inbox);
+    auto first = fx.message(Inbox, 0);
+    SaveBatch batch;
+    detach(*first, saved.path());
+    const QByteArray staged = bytesOf(first->filePath());
+    EXPECT_EQ(folder->openMessage(first->uniqueName())->attachmentCount(), 0);
+    EXPECT_NE(bytesOf(first->filePath()), staged);
+
+    std::thread([&] {
+        auto second = fx.message(Inbox, 1);
+        second->removeAttachment(0);
+        second->save();
+    }).join();
+    EXPECT_EQ(fx.message(Inbox, 1)->attachmentCount(), 1) << "saved before the batch commits";
+}
