@@ -328,7 +328,7 @@ TEST_F(FilterAddressTabs, WithoutASessionAddShowsTheLogonMessage) {
 TEST_F(FilterAddressTabs, SendersAreImportedFromTheChosenLinesOfACsvFile) {
     QTemporaryDir files;
     const QString csv =
-        writeFile(files, "senders.csv", "ann@example.com\nBob Baker, bob@example.com\n\nANN@example.com\n");
+        writeFile(files, "senders.csv", "ann@example.com\nBob Baker, bob@example.com\n\nANN@example.com \n");
     const QString binary = writeFile(files, "senders-binary.csv", QByteArray("PK\x03\x04\0\0ann\n", 10));
     const QString missing = files.filePath(QStringLiteral("gone.csv"));
 
@@ -361,7 +361,8 @@ TEST_F(FilterAddressTabs, SendersAreImportedFromTheChosenLinesOfACsvFile) {
         [&](CVelkoRuleSheet& wizard) {
             CVelkoFilterAddressPage& tab = showTab(wizard, kSender);
             EXPECT_TRUE(enabled(tab, IDC_FILTER_SENDER_IMPORT));
-            const QStringList imported = {"ann@example.com", "Bob Baker, bob@example.com", "ANN@example.com"};
+            const QStringList imported = {"ann@example.com", "Bob Baker, bob@example.com",
+                                          "ANN@example.com "};
             press(tab, IDC_FILTER_SENDER_IMPORT);
             EXPECT_EQ(rows(tab), imported) << "the row already listed is not added twice";
             for (int i = 0; i < 4; ++i) press(tab, IDC_FILTER_SENDER_IMPORT);
@@ -382,9 +383,11 @@ TEST_F(FilterAddressTabs, SendersAreImportedFromTheChosenLinesOfACsvFile) {
 
     ST_RULE_INFO edited = sheet.m_ruleInfo;
     EXPECT_EQ(edited.filterPage.senders,
-              QStringLiteral("ann@example.com<orb>Bob Baker, bob@example.com<orb>ANN@example.com"));
+              QStringLiteral("ann@example.com<orb>Bob Baker, bob@example.com<orb>ANN@example.com "));
     CRuleDatabase database(m_folder.path());
     ASSERT_EQ(database.AddRule(edited), 1);
+    // The store keeps list texts without their trailing blanks.
+    edited.filterPage.senders = TrimmedTrailingWhiteSpace(edited.filterPage.senders);
     expectSameRule(readRule(edited.generalPage.ruleId), edited);
 }
 
