@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <future>
@@ -207,6 +208,8 @@ struct Slice {
     int level = -1;
     QByteArray output;
     quint32 crc = 0;
+    std::atomic<bool> claimed{false};
+    std::promise<bool> done;
 };
 
 bool deflateSlice(Slice& s) {
@@ -249,35 +252,35 @@ QThreadPool& slicePool() {
     return pool;
 }
 
-// Slices in flight, handed out in input order; waits for the unfinished ones when dropped, so a
-// failed add leaves no worker on its buffers.
+// Slices in flight, handed out in input order. Whoever claims a slice first deflates it: a
+// worker, or the adding thread when it needs a slice that no worker has started, so on a busy
+// machine an add never waits on the pool's queue.
 class SliceQueue {
 public:
     ~SliceQueue() {
-        for (auto& job : m_jobs) job.done.wait();
+        // Slices of a failed add that no worker has started are dropped; the workers hold theirs.
+        for (const Job& job : m_jobs) job.slice->claimed.exchange(true);
     }
     bool full() const { return qsizetype(m_jobs.size()) >= 2 * std::max(1, slicePool().maxThreadCount()); }
     bool empty() const { return m_jobs.empty(); }
     void push(std::shared_ptr<Slice> slice) {
-        // A lone last slice is done here: small files need no worker.
-        if (slice->last && m_jobs.empty()) {
-            std::promise<bool> done;
-            done.set_value(deflateSlice(*slice));
-            m_jobs.push_back({std::move(slice), done.get_future()});
-            return;
-        }
-        auto task = std::make_shared<std::packaged_task<bool()>>([slice] { return deflateSlice(*slice); });
-        m_jobs.push_back({slice, task->get_future()});
-        slicePool().start([task] { (*task)(); });
+        std::future<bool> done = slice->done.get_future();
+        // A lone last slice, all of a small file, needs no worker.
+        if (!slice->last || !m_jobs.empty()) slicePool().start([slice] { claim(*slice); });
+        m_jobs.push_back({std::move(slice), std::move(done)});
     }
     // The oldest slice once it is deflated, or null when deflating it failed.
     std::shared_ptr<Slice> pop() {
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
+        claim(*job.slice);
         return job.done.get() ? job.slice : nullptr;
     }
 
 private:
+    static void claim(Slice& s) {
+        if (!s.claimed.exchange(true)) s.done.set_value(deflateSlice(s));
+    }
     struct Job {
         std::shared_ptr<Slice> slice;
         std::future<bool> done;
@@ -443,9 +446,12 @@ struct ZipArchive::Impl {
 
     bool rollBack() {
         const qint64 at = pending->appendAt;
+        const int last = int(records.size()) - 1;
+        const QString& name = records.back().info.name;
+        if (indexed && exact.value(name, -1) == last) exact.remove(name);
+        if (indexed && folded.value(name.toCaseFolded(), -1) == last) folded.remove(name.toCaseFolded());
         records.pop_back();
         pending.reset();
-        indexed = false;
         return writeDirectoryAt(at);
     }
 
@@ -478,6 +484,16 @@ struct ZipArchive::Impl {
             folded.insert(records[i].info.name.toCaseFolded(), i);
         }
         indexed = true;
+    }
+
+    // An added entry joins a built index, so an add costs the same however many entries precede
+    // it; an earlier entry of the same name keeps its place.
+    void indexLast() {
+        if (!indexed) return;
+        const int last = int(records.size()) - 1;
+        const QString& name = records.back().info.name;
+        if (!exact.contains(name)) exact.insert(name, last);
+        if (!folded.contains(name.toCaseFolded())) folded.insert(name.toCaseFolded(), last);
     }
 };
 
@@ -633,7 +649,6 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     rec.localOffset = appendAt;
     d->records.push_back(rec);
     d->pending = Impl::Pending{appendAt, 0};
-    d->indexed = false;
 
     auto fail = [&] {
         d->rollBack();
@@ -741,6 +756,7 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
     r.info.compressedSize = quint64(written);
     r.info.size = quint64(plainSize);
     d->pending->entryEnd = pos;
+    d->indexLast();
     return true;
 }
 
