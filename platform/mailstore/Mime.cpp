@@ -1,4 +1,5 @@
 #include <QMimeDatabase>
+#include <array>
 #include <mutex>
 
 #include "platform/mailstore/Mime_p.h"
@@ -39,36 +40,81 @@ QByteArray serialize(GMimeObject* object) {
 }
 
 namespace {
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// Each byte's value as a base64 digit; -1 for any other byte.
+constexpr std::array<qint8, 256> kBase64Digits = [] {
+    std::array<qint8, 256> digits{};
+    digits.fill(-1);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) digits[static_cast<unsigned char>(alphabet[i])] = qint8(i);
+    return digits;
+}();
 
 // Every byte the text's alphabet characters hold, padding or not: GMime drops a last group
-// that lacks its "=", which loses the attachment's last bytes.
-QByteArray decodeBase64(const QByteArray& encoded, bool* whole) {
-    QByteArray out;
-    out.reserve(encoded.size() * 3 / 4);
-    quint32 bits = 0;
-    int count = 0;
-    for (const char c : encoded) {
-        const int v = base64Value(c);
-        if (v < 0) continue;
-        bits = (bits << 6) | quint32(v);
-        if (++count == 4) {
-            out.append(char(bits >> 16)).append(char(bits >> 8)).append(char(bits));
-            bits = 0;
-            count = 0;
+// that lacks its "=", which loses the attachment's last bytes. Fed in pieces as the stream
+// gives them; anything outside the alphabet (line breaks, "=", stray characters) is passed over.
+class Base64Decoder {
+public:
+    explicit Base64Decoder(qint64 encodedSize) {
+        if (encodedSize > 0) m_out.reserve(qsizetype(encodedSize / 4 * 3 + 3));
+    }
+
+    void feed(const char* data, qsizetype size) {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        const auto* end = p + size;
+        char group[3];
+        while (p < end) {
+            // Whole groups between line breaks go four digits at a time.
+            if (m_count == 0 && end - p >= 4) {
+                const int a = kBase64Digits[p[0]], b = kBase64Digits[p[1]], c = kBase64Digits[p[2]],
+                          d = kBase64Digits[p[3]];
+                if ((a | b | c | d) >= 0) {
+                    const quint32 bits = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+                    group[0] = char(bits >> 16);
+                    group[1] = char(bits >> 8);
+                    group[2] = char(bits);
+                    m_out.append(group, 3);
+                    p += 4;
+                    continue;
+                }
+            }
+            const int v = kBase64Digits[*p++];
+            if (v < 0) continue;
+            m_bits = (m_bits << 6) | quint32(v);
+            if (++m_count == 4) {
+                group[0] = char(m_bits >> 16);
+                group[1] = char(m_bits >> 8);
+                group[2] = char(m_bits);
+                m_out.append(group, 3);
+                m_bits = 0;
+                m_count = 0;
+            }
         }
     }
-    if (count == 2) out.append(char(bits >> 4));
-    if (count == 3) out.append(char(bits >> 10)).append(char(bits >> 2));
-    if (whole) *whole = count != 1;
-    return out;
+
+    QByteArray finish(bool* whole) {
+        if (m_count == 2) m_out.append(char(m_bits >> 4));
+        if (m_count == 3) m_out.append(char(m_bits >> 10)).append(char(m_bits >> 2));
+        if (whole) *whole = m_count != 1;
+        return std::move(m_out);
+    }
+
+private:
+    QByteArray m_out;
+    quint32 m_bits = 0;
+    int m_count = 0;
+};
+
+QByteArray decodeBase64(GMimeStream* raw, bool* whole) {
+    Base64Decoder decoder(g_mime_stream_length(raw));
+    char chunk[65536];
+    g_mime_stream_reset(raw);
+    for (;;) {
+        const gssize n = g_mime_stream_read(raw, chunk, sizeof chunk);
+        if (n <= 0) break;
+        decoder.feed(chunk, n);
+    }
+    g_mime_stream_reset(raw);
+    return decoder.finish(whole);
 }
 }  // namespace
 
@@ -81,14 +127,9 @@ QByteArray content(GMimeObject* object, bool* whole) {
     if (!GMIME_IS_PART(object)) return serialize(object);
     GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(object));
     if (!wrapper) return {};
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64)
+        return decodeBase64(g_mime_data_wrapper_get_stream(wrapper), whole);
     GMimeStream* stream = g_mime_stream_mem_new();
-    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
-        GMimeStream* raw = g_mime_data_wrapper_get_stream(wrapper);
-        g_mime_stream_reset(raw);
-        g_mime_stream_write_to_stream(raw, stream);
-        g_mime_stream_reset(raw);
-        return decodeBase64(takeStream(stream), whole);
-    }
     g_mime_data_wrapper_write_to_stream(wrapper, stream);
     return takeStream(stream);
 }

@@ -77,6 +77,29 @@ TEST(MimeFaults, UnpaddedBase64KeepsItsLastBytesAndACutGroupIsNeverRemoved) {
     EXPECT_EQ(fileNames(*one.message()), QStringList{QStringLiteral("cut.bin")});
 }
 
+TEST(MimeFaults, Base64OfAnySizeDecodesWholeWhateverStandsBetweenItsDigits) {
+    // Sizes around the pieces the part's text is read in, lines broken in the middle of groups.
+    for (const int size : {0, 1, 2, 3, 4, 49151, 49152, 49153, 200003}) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) data[i] = char((i * 7919 + size) & 0xFF);
+        QByteArray encoded = data.toBase64();
+        QByteArray text;
+        for (qsizetype at = 0; at < encoded.size(); at += 73)
+            text += encoded.mid(at, 73) + (at % 3 ? "\r\n" : " \t!\r\n");
+        const QByteArray mail =
+            "From: a@example.com\r\nSubject: b64\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"x\"\r\n\r\n--x\r\n"
+            "Content-Type: application/octet-stream\r\n"
+            "Content-Disposition: attachment; filename=\"d.bin\"\r\n"
+            "Content-Transfer-Encoding: base64\r\n\r\n" +
+            text + "--x--\r\n";
+        StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {{.raw = mail}}}}}});
+        auto m = fx.message(Inbox, 0);
+        ASSERT_EQ(m->attachmentCount(), 1) << size;
+        EXPECT_EQ(m->attachment(0)->contents(), data) << size;
+    }
+}
+
 TEST(MimeFaults, RemovingFromSignedMailTakesTheSignatureWithIt) {
     OneMessage one("signed-attachment.eml");
     auto m = one.message();
