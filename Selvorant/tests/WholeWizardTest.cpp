@@ -1,13 +1,21 @@
-// A new rule walked through every step of the wizard, stored as the Rules page stores it, read
-// back, and then edited once on every step and stored again.
+// A new rule walked through every step of the wizard, every filter tab included, stored as the
+// Rules page stores it, read back, and then edited once on every step and stored again.
 #include <QDir>
+#include <QTabBar>
 #include <QTest>
 
 #include "Selvorant/ActionSchedulingOtherTemplates.h"
+#include "Selvorant/ArchiveFilterTemplates.h"
 #include "Selvorant/RuleTemplates.h"
+#include "Selvorant/VelkoFilterBlockPage.h"
+#include "Selvorant/VelkoFilterGeneralPage.h"
+#include "Selvorant/VelkoFilterSenderPage.h"
+#include "Selvorant/VelkoFilterSheet.h"
 #include "Selvorant/VelkoMessageFolder.h"
 #include "Selvorant/VelkoRuleActionOnMessagePage.h"
+#include "Selvorant/VelkoRuleArchivePage.h"
 #include "Selvorant/VelkoRuleFileRenamingPage.h"
+#include "Selvorant/VelkoRuleFilterPage.h"
 #include "Selvorant/VelkoRuleGeneralPage.h"
 #include "Selvorant/VelkoRuleOtherPage.h"
 #include "Selvorant/VelkoRuleSchedulingPage.h"
@@ -16,6 +24,7 @@
 #include "WizardPageFixture.h"
 #include "common/rules/RuleDatabase.h"
 #include "common/rules/tests/RuleTestDatabase.h"
+#include "platform/redemption/Redemption.h"
 #include "platform/ui/Shell.h"
 
 using namespace platform::ui;
@@ -48,6 +57,39 @@ Dialog::ModalScript pickFolder(const QString& path) {
     };
 }
 
+// Clicks a filter tab's caption, as a person shows a tab.
+template <class Tab>
+Tab& showTab(CVelkoFilterSheet& filters, Tab* tab) {
+    auto* bar = filters.findChild<QTabBar*>();
+    EXPECT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(filters.GetPageIndex(tab)).center());
+    drainPosted();
+    EXPECT_EQ(filters.GetActivePage(), tab);
+    return *tab;
+}
+
+// The category dialog's user: names a category of two types and presses OK.
+Dialog::ModalScript addCategory() {
+    return [](Dialog& dialog) {
+        dialog.show();
+        typeInto(dialog.GetDlgItem(IDC_CATEGORY_NAME), QStringLiteral("Documents"));
+        QWidget* types = dialog.GetDlgItem(IDC_FILE_TYPES);
+        typeInto(types, QStringLiteral("<*.pdf>"));
+        QTest::keyClick(types, Qt::Key_Return);
+        QTest::keyClicks(types, QStringLiteral("<*.doc>"));
+        press(dialog, IDOK);
+    };
+}
+
+// The address book's user: picks its first entry.
+struct AddressBookUser {
+    AddressBookUser() {
+        platform::redemption::setAddressBookHook(
+            [](const platform::redemption::AddressBookRequest&) { return std::optional<QList<int>>{{0}}; });
+    }
+    ~AddressBookUser() { platform::redemption::setAddressBookHook({}); }
+};
+
 QStringList sourcePaths(const ST_RULE_INFO& rule) {
     QStringList paths;
     for (const ST_SELECTED_STORE_PATH_DEAILS& folder : rule.sourceFolders) paths << folder.folderPath;
@@ -57,7 +99,9 @@ QStringList sourcePaths(const ST_RULE_INFO& rule) {
 }  // namespace
 
 TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
-    SessionFixture session;
+    SessionFixture session({{QStringLiteral("Ann Archer"), QStringLiteral("ann@example.com")}});
+    AddressBookUser addressBook;
+    const QString password = QStringLiteral("pa ss\"1 ");
     const QString target = m_folder.filePath(QStringLiteral("invoices"));
     const QString otherTarget = m_folder.filePath(QStringLiteral("paid"));
     ASSERT_TRUE(QDir().mkpath(target) && QDir().mkpath(otherTarget));
@@ -78,12 +122,26 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
 
             press(at<CVelkoRuleTargetPage>(wizard, Target), IDC_BROWSE);
             press(wizard, ID_WIZNEXT);
-            EXPECT_EQ(wizard.GetActiveIndex(), int(Archive));
+
+            auto& archive = at<CVelkoRuleArchivePage>(wizard, Archive);
+            clickButton(archive.GetDlgItem(IDC_COMPRESS));
+            clickButton(archive.GetDlgItem(IDC_SINGLE_ZIP));
+            clickButton(archive.GetDlgItem(IDC_PROTECT));
+            typeInto(archive.GetDlgItem(IDC_PASSWORD), password);
+            typeInto(archive.GetDlgItem(IDC_CONFIRM_PASSWORD), password);
             press(wizard, ID_WIZNEXT);
             clickButton(
                 at<CVelkoRuleFileRenamingPage>(wizard, FileRenaming).GetDlgItem(IDC_MODE_MESSAGE_VALUE));
             press(wizard, ID_WIZNEXT);
-            EXPECT_EQ(wizard.GetActiveIndex(), int(Filter));
+
+            CVelkoFilterSheet& filters = *at<CVelkoRuleFilterPage>(wizard, Filter).GetFilterSheet();
+            auto& conditions = showTab(filters, filters.GetGeneralPage());
+            clickButton(conditions.GetDlgItem(IDC_FILTER_BY_OPTIONS));
+            clickButton(conditions.GetDlgItem(IDC_FILTER_EMBEDDED));
+            auto& senders = showTab(filters, filters.GetSenderPage());
+            clickButton(senders.GetDlgItem(IDC_FILTER_SENDERS));
+            press(senders, IDC_FILTER_SENDER_ADD);
+            press(showTab(filters, filters.GetBlockPage()), IDC_BLOCK_ADD);
             press(wizard, ID_WIZNEXT);
 
             auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
@@ -111,7 +169,7 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
             clickButton(other.GetDlgItem(IDC_OTHER_ENABLE_LOG));
             press(wizard, ID_WIZFINISH);
         },
-        {pickFolder(kProjects)});
+        {addCategory(), pickFolder(kProjects)});
     ASSERT_EQ(finished, ID_WIZFINISH);
 
     // As entered.
@@ -120,7 +178,15 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
     EXPECT_EQ(made.generalPage.automaticProcessing, 1);
     EXPECT_EQ(sourcePaths(made), QStringList{kInbox});
     EXPECT_EQ(made.targetPage.targetFolder, target);
+    EXPECT_EQ(made.archivePage.compress, 1);
+    EXPECT_EQ(made.archivePage.zipNameVariable, "Message Sender Name");
+    EXPECT_EQ(made.archivePage.zipPassword, password);
     EXPECT_EQ(made.fileRenamingPage.renamingMode, 1);
+    EXPECT_EQ(made.filterPage.filterFlags, 0x01 | 0x08 | 0x40);
+    EXPECT_EQ(made.filterPage.senders, "ann@example.com");
+    ASSERT_EQ(made.filterPage.categories.size(), 1u);
+    EXPECT_EQ(made.filterPage.categories[0].categoryName, "Documents");
+    EXPECT_EQ(made.filterPage.categories[0].fileTypes, QStringList{"<*.pdf><*.doc>"});
     const ST_SELECTED_STORE_PATH_DEAILS projects = session.sourceFolder(kProjects);
     EXPECT_EQ(made.actionPage.moveToFolderPath, kProjects);
     EXPECT_EQ(made.actionPage.targetStoreEntryId, TrimmedTrailingWhiteSpace(projects.storeEntryId));
@@ -168,13 +234,27 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
         EXPECT_EQ(targetPage.GetDlgItemText(IDC_TARGET_FOLDER), target);
         typeInto(targetPage.GetDlgItem(IDC_TARGET_FOLDER), otherTarget);
         press(wizard, ID_WIZNEXT);
-        EXPECT_EQ(wizard.GetActiveIndex(), int(Archive));
+
+        auto& archive = at<CVelkoRuleArchivePage>(wizard, Archive);
+        EXPECT_TRUE(archive.IsDlgButtonChecked(IDC_SINGLE_ZIP));
+        EXPECT_EQ(archive.GetDlgItemText(IDC_PASSWORD), password);
+        clickButton(archive.GetDlgItem(IDC_PROTECT));
         press(wizard, ID_WIZNEXT);
         auto& renaming = at<CVelkoRuleFileRenamingPage>(wizard, FileRenaming);
         EXPECT_TRUE(renaming.IsDlgButtonChecked(IDC_MODE_MESSAGE_VALUE));
         clickButton(renaming.GetDlgItem(IDC_OVERWRITE));
         press(wizard, ID_WIZNEXT);
-        EXPECT_EQ(wizard.GetActiveIndex(), int(Filter));
+
+        CVelkoFilterSheet& filters = *at<CVelkoRuleFilterPage>(wizard, Filter).GetFilterSheet();
+        EXPECT_TRUE(filters.GetGeneralPage()->IsDlgButtonChecked(IDC_FILTER_EMBEDDED));
+        auto& senders = showTab(filters, filters.GetSenderPage());
+        ASSERT_EQ(senders.m_listAddresses.GetItemCount(), 1);
+        EXPECT_EQ(senders.m_listAddresses.GetItemText(0, 0), "ann@example.com");
+        clickButton(senders.GetDlgItem(IDC_FILTER_SENDERS));
+        auto& types = showTab(filters, filters.GetBlockPage());
+        ASSERT_EQ(types.m_listCategories.GetItemCount(), 1);
+        EXPECT_EQ(types.m_listCategories.GetItemText(0, 1), "<*.pdf><*.doc>");
+        clickButton(types.GetDlgItem(IDC_BLOCK_EXCLUDE));
         press(wizard, ID_WIZNEXT);
 
         auto& action = at<CVelkoRuleActionOnMessagePage>(wizard, Action);
@@ -208,7 +288,13 @@ TEST_F(WizardPageTest, ANewRuleGoesThroughEveryStepAndIsEditedOnEach) {
     ST_RULE_INFO changed = edit.m_ruleInfo;
     EXPECT_EQ(changed.generalPage.automaticProcessing, 0);
     EXPECT_EQ(changed.targetPage.targetFolder, otherTarget);
+    EXPECT_EQ(changed.archivePage.zipPassword, QString());
+    EXPECT_EQ(changed.archivePage.zipNameVariable, "Message Sender Name");
     EXPECT_EQ(changed.fileRenamingPage.ifFileExists, 2);
+    EXPECT_EQ(changed.filterPage.filterFlags, 0x01 | 0x08);
+    EXPECT_EQ(changed.filterPage.senders, QString());
+    ASSERT_EQ(changed.filterPage.categories.size(), 1u);
+    EXPECT_EQ(changed.filterPage.categories[0].exclude, 1);
     EXPECT_EQ(changed.actionPage.moveToFolderPath, kProjects);
     EXPECT_EQ(changed.actionPage.targetFolderEntryId, made.actionPage.targetFolderEntryId);
     EXPECT_EQ(sourcePaths(changed), (QStringList{kInbox, kOld}));
