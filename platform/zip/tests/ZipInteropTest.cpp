@@ -18,6 +18,7 @@ namespace {
 struct Item {
     QString name;
     QByteArray content;
+    bool folder = false;  // a folder entry: name ends with "/", no data, never encrypted
 };
 
 class ZipInterop : public ::testing::Test {
@@ -33,7 +34,8 @@ protected:
                 {QStringLiteral("docs/notes.txt"), "short note"},
                 {QStringLiteral("one-slice.txt"), textBytes(128 * 1024, 13)},
                 {QStringLiteral("slice-and-one.bin"), randomBytes(256 * 1024 + 1, 14)},
-                {QStringLiteral("repeats.bin"), randomBytes(20 * 1024, 15).repeated(40)}};
+                {QStringLiteral("repeats.bin"), randomBytes(20 * 1024, 15).repeated(40)},
+                {QStringLiteral("kept/"), QByteArray(), true}};
     }
 
     // The first entry in a session of its own; the others in one session that completes each
@@ -44,7 +46,10 @@ protected:
         int i = 0;
         for (const Item& it : items()) {
             const QString src = path(QStringLiteral("src%1").arg(i++));
-            writeFile(src, it.content);
+            if (it.folder)
+                QDir().mkpath(src);
+            else
+                writeFile(src, it.content);
             if (!z) z = ZipArchive::create(archive);
             z->setPassword(password);
             EXPECT_TRUE(z->addFile(src, it.name, {}));
@@ -62,8 +67,13 @@ protected:
     static bool have(const QString& tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
 
     void expectExtractedFiles(const QString& folder) {
-        for (const Item& it : items())
-            EXPECT_EQ(readFile(folder + QLatin1Char('/') + it.name), it.content) << it.name.toStdString();
+        for (const Item& it : items()) {
+            const QString at = folder + QLatin1Char('/') + it.name;
+            if (it.folder)
+                EXPECT_TRUE(QFileInfo(at).isDir()) << it.name.toStdString();
+            else
+                EXPECT_EQ(readFile(at), it.content) << it.name.toStdString();
+        }
     }
 
     QTemporaryDir dir;
@@ -106,10 +116,11 @@ print("testzip", z.testzip() if pw is None else "skipped")
         const RunResult r = python(QString::fromLatin1(script), {archive, pw});
         ASSERT_EQ(r.exitCode, 0) << r.out.constData();
         QByteArray expected;
-        const char* enc = pw.isEmpty() ? "False" : "True";
-        for (const Item& it : items())
+        for (const Item& it : items()) {
+            const char* enc = pw.isEmpty() || it.folder ? "False" : "True";
             expected +=
                 it.name.toUtf8() + ' ' + QByteArray::number(it.content.size()) + ' ' + enc + " True\n";
+        }
         expected += pw.isEmpty() ? "testzip None\n" : "testzip skipped\n";
         EXPECT_EQ(r.out, expected);
     }
@@ -120,7 +131,7 @@ TEST_F(ZipInterop, InfoZipArchivesExtractWithAndWithoutPassword) {
     int i = 0;
     for (const Item& it : items()) {
         QDir().mkpath(QFileInfo(src + QLatin1Char('/') + it.name).absolutePath());
-        writeFile(src + QLatin1Char('/') + it.name, it.content);
+        if (!it.folder) writeFile(src + QLatin1Char('/') + it.name, it.content);
         ++i;
     }
     QStringList names;
