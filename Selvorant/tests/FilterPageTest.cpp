@@ -255,6 +255,29 @@ TEST_F(FilterPage, SubjectAndNamePartListsSurviveTheStoreAndShowAgain) {
     expectSameRule(again.m_ruleInfo, expected);
 }
 
+TEST_F(FilterPage, TabsNeverShownKeepTheirPartOfTheRule) {
+    SessionFixture session;
+    ST_FILTER_PAGE filter;
+    filter.filterFlags = 0x40 | 0x80;
+    filter.senders = QStringLiteral("a@example.com<orb>b@example.com");
+    filter.recipients = QStringLiteral("c@example.com");
+    CVelkoRuleSheet sheet(IDB_WIZARD_WATERMARK, IDB_WIZARD_HEADER);
+    ASSERT_EQ(sheet.LoadRule(addRule(inboxRule(m_folder.path(), session, filter))), 1);
+    runWizard(sheet, [&](CVelkoRuleSheet& wizard) {
+        toGeneralTab(wizard);
+        press(wizard, ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), 6);
+        const CVelkoFilterSheet& tabs =
+            *static_cast<CVelkoRuleFilterPage*>(wizard.GetPage(5))->GetFilterSheet();
+        EXPECT_EQ(tabs.GetPageCount(), 4);
+        for (int i = 1; i < tabs.GetPageCount(); ++i) EXPECT_FALSE(tabs.hasWindow(i)) << i;
+    });
+    const ST_FILTER_PAGE& saved = sheet.m_ruleInfo.filterPage;
+    EXPECT_EQ(saved.filterFlags, 0x40 | 0x80);
+    EXPECT_EQ(saved.senders, filter.senders);
+    EXPECT_EQ(saved.recipients, filter.recipients);
+}
+
 TEST_F(FilterPage, RendersTheGeneralTab) {
     SessionFixture session;
     ST_FILTER_PAGE filter;
