@@ -238,9 +238,8 @@ LRESULT CVelkoRuleArchivePage::OnWizardNext() {
             message = QStringLiteral("Passwords do not match, please try again.");
         // The archiver refuses such a password, so the rule would never zip anything.
         else if (!PasswordScrambler::KeepsPassword(m_strPassword)) {
-            message = QStringLiteral(
-                "The password can hold only characters of the Western European "
-                "(Windows-1252) character set.");
+            message =
+                QStringLiteral("The password can hold only plain ASCII letters, digits, blanks and signs.");
             focusPassword = true;
         }
     }

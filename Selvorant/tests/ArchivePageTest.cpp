@@ -149,8 +149,7 @@ TEST_F(ArchivePage, PasswordChecksRunInOrder) {
     };
     const char* const length = "Password should contain minimum 3 or maximum 10 characters.";
     const char* const mismatch = "Passwords do not match, please try again.";
-    const char* const unkept =
-        "The password can hold only characters of the Western European (Windows-1252) character set.";
+    const char* const unkept = "The password can hold only plain ASCII letters, digits, blanks and signs.";
     const Case cases[] = {
         {"nothing typed", "", "", "", "Please enter password."},
         {"no confirmation", "", "secret", "", "Please enter confirm password."},
