@@ -2,6 +2,7 @@
 
 #include "Selvorant/RuleTemplates.h"
 #include "Selvorant/VelkoDateFormat.h"
+#include "common/windows/ButtonLooks.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 
@@ -89,20 +90,13 @@ bool CDlgRenamingInstanceList::OnInitDialog() {
     m_listChosen->SetCurSel(0);
     UpdateData(false);
     ApplyButtonRule();
-    const struct {
-        int id, icon;
-        const char* tip;
-    } buttons[] = {
-        {IDC_INCLUDE, 215, "Include selected variable"}, {IDC_INCLUDE_ALL, 214, "Include all variables"},
-        {IDC_EXCLUDE, 211, "Exclude selected variable"}, {IDC_EXCLUDE_ALL, 213, "Exclude all variables"},
-        {IDC_MOVE_UP, 216, "Variables move up"},         {IDC_MOVE_DOWN, 212, "Variables move down"},
-        {IDC_DATE_FORMAT, 218, "Select date format"},
-    };
-    for (const auto& b : buttons)
-        if (auto* button = item<Button>(b.id)) {
-            button->SetImage(b.icon);
-            button->SetTooltip(QString::fromLatin1(b.tip));
-        }
+    SetButtonLooks(*this, {{IDC_INCLUDE, 215, "Include selected variable"},
+                           {IDC_INCLUDE_ALL, 214, "Include all variables"},
+                           {IDC_EXCLUDE, 211, "Exclude selected variable"},
+                           {IDC_EXCLUDE_ALL, 213, "Exclude all variables"},
+                           {IDC_MOVE_UP, 216, "Variables move up"},
+                           {IDC_MOVE_DOWN, 212, "Variables move down"},
+                           {IDC_DATE_FORMAT, 218, "Select date format"}});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Selvorant/ArchiveFilterTemplates.h"
 #include "Selvorant/VelkoAddCategory.h"
 #include "Selvorant/VelkoFilterSheet.h"
+#include "common/windows/ButtonLooks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
 
@@ -41,20 +42,9 @@ bool CVelkoFilterBlockPage::OnInitDialog() {
     m_listCategories.InsertColumn(1, QStringLiteral("File Type"), LVCFMT_LEFT, 80);
     m_listCategories.SetExtendedStyle(m_listCategories.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     LoadFromRule();
-    const struct {
-        int id;
-        int icon;
-        const char* tip;
-    } buttons[] = {
-        {IDC_BLOCK_ADD, IDI_LIST_ADD, "Add category"},
-        {IDC_BLOCK_EDIT, IDI_LIST_EDIT, "Edit selected category"},
-        {IDC_BLOCK_REMOVE, IDI_LIST_REMOVE, "Remove selected category"},
-    };
-    for (const auto& b : buttons) {
-        auto* button = item<Button>(b.id);
-        button->SetImage(b.icon);
-        button->SetTooltip(QString::fromLatin1(b.tip));
-    }
+    SetButtonLooks(*this, {{IDC_BLOCK_ADD, IDI_LIST_ADD, "Add category"},
+                           {IDC_BLOCK_EDIT, IDI_LIST_EDIT, "Edit selected category"},
+                           {IDC_BLOCK_REMOVE, IDI_LIST_REMOVE, "Remove selected category"}});
     if (m_listCategories.GetItemCount() > 0 && m_listCategories.GetSelectionMark() < 0) MarkRow(0);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "Selvorant/DlgFileSize.h"
 #include "Selvorant/VelkoAddProcessContaint.h"
 #include "Selvorant/VelkoFilterSheet.h"
+#include "common/windows/ButtonLooks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
 
@@ -84,20 +85,9 @@ bool CVelkoFilterGeneralPage::OnInitDialog() {
     m_listSizes.InsertColumn(1, QStringLiteral("Max File Size (Kb)"), LVCFMT_LEFT, 100);
     m_listSizes.SetExtendedStyle(m_listSizes.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     LoadFromRule();
-    const struct {
-        int id;
-        int icon;
-        const char* tip;
-    } buttons[] = {
-        {IDC_FILTER_SIZE_ADD, IDI_LIST_ADD, "Add file size"},
-        {IDC_FILTER_SIZE_EDIT, IDI_LIST_EDIT, "Edit file size"},
-        {IDC_FILTER_SIZE_REMOVE, IDI_LIST_REMOVE, "Remove selected file size"},
-    };
-    for (const auto& b : buttons) {
-        auto* button = item<Button>(b.id);
-        button->SetImage(b.icon);
-        button->SetTooltip(QString::fromLatin1(b.tip));
-    }
+    SetButtonLooks(*this, {{IDC_FILTER_SIZE_ADD, IDI_LIST_ADD, "Add file size"},
+                           {IDC_FILTER_SIZE_EDIT, IDI_LIST_EDIT, "Edit file size"},
+                           {IDC_FILTER_SIZE_REMOVE, IDI_LIST_REMOVE, "Remove selected file size"}});
     ListButtonCaptions();
     return true;
 }

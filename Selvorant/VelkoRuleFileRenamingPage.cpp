@@ -6,6 +6,7 @@
 #include "Selvorant/VelkoRuleArchivePage.h"
 #include "Selvorant/VelkoRuleSheet.h"
 #include "Selvorant/VelkoRuleTargetPage.h"
+#include "common/windows/ButtonLooks.h"
 #include "platform/ui/DataExchange.h"
 
 using namespace platform::ui;
@@ -62,17 +63,9 @@ bool CVelkoRuleFileRenamingPage::OnInitDialog() {
     m_nBannerHeight = 70;
     m_nCurrentStep = 5;
     CreateStepLabels();
-    const struct {
-        int id, icon;
-        const char* tip;
-    } buttons[] = {{IDC_DATE_FORMAT, 218, "Select date format"},
-                   {IDC_SELECT_VARIABLES, 223, "Select variables"},
-                   {IDC_SELECT_COUNTER_FORMAT, 224, "Select counter format"}};
-    for (const auto& b : buttons)
-        if (auto* button = item<Button>(b.id)) {
-            button->SetImage(b.icon);
-            button->SetTooltip(QString::fromLatin1(b.tip));
-        }
+    SetButtonLooks(*this, {{IDC_DATE_FORMAT, 218, "Select date format"},
+                           {IDC_SELECT_VARIABLES, 223, "Select variables"},
+                           {IDC_SELECT_COUNTER_FORMAT, 224, "Select counter format"}});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Selvorant/RuleTemplates.h"
 #include "Selvorant/VelkoDateFormat.h"
 #include "Selvorant/VelkoRuleSheet.h"
+#include "common/windows/ButtonLooks.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Shell.h"
@@ -83,24 +84,14 @@ bool CVelkoRuleTargetPage::OnInitDialog() {
     m_nBannerHeight = 70;
     m_nCurrentStep = 3;
     CreateStepLabels();
-    const struct {
-        int id, icon;
-        const char* tip;
-    } buttons[] = {
-        {IDC_BROWSE, 217, "Select target folder to save managed attachments"},
-        {IDC_INCLUDE, 215, "Include selected variable"},
-        {IDC_INCLUDE_ALL, 214, "Include all variables"},
-        {IDC_EXCLUDE, 211, "Exclude selected variable"},
-        {IDC_EXCLUDE_ALL, 213, "Exclude all variables"},
-        {IDC_MOVE_UP, 216, "Variables move up"},
-        {IDC_MOVE_DOWN, 212, "Variables move down"},
-        {IDC_DATE_FORMAT, 218, "Select date format"},
-    };
-    for (const auto& b : buttons)
-        if (auto* button = item<Button>(b.id)) {
-            button->SetImage(b.icon);
-            button->SetTooltip(QString::fromLatin1(b.tip));
-        }
+    SetButtonLooks(*this, {{IDC_BROWSE, 217, "Select target folder to save managed attachments"},
+                           {IDC_INCLUDE, 215, "Include selected variable"},
+                           {IDC_INCLUDE_ALL, 214, "Include all variables"},
+                           {IDC_EXCLUDE, 211, "Exclude selected variable"},
+                           {IDC_EXCLUDE_ALL, 213, "Exclude all variables"},
+                           {IDC_MOVE_UP, 216, "Variables move up"},
+                           {IDC_MOVE_DOWN, 212, "Variables move down"},
+                           {IDC_DATE_FORMAT, 218, "Select date format"}});
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "VelkoRunNowPro/UpdateLinkDlg.h"
 #include "VelkoRunNowPro/VelkoRunNowProDlg.h"
 #include "common/control/ControlProtocol.h"
+#include "common/windows/ButtonLooks.h"
 #include "common/windows/GenericListCtrl.h"
 #include "common/windows/GenericTree.h"
 #include "platform/com/ComError.h"
@@ -107,23 +108,11 @@ bool CSelectStoreDlg::OnInitDialog() {
     if (CGenericListCtrl* list = selectedList())
         list->InsertColumn(0, QStringLiteral("Selected Folder(s) List"), LVCFMT_LEFT, 200);
     FillTree();
-    const struct {
-        int id;
-        int icon;
-        const char* tip;
-    } buttons[] = {
-        {IDC_SELECT_ALL, 138, "Select all folders"},
-        {IDC_UNSELECT_ALL, 137, "Unselect all folders"},
-        {IDOK, 139, "Update Link"},
-        {IDC_BROWSE_OLD, 136, "Select old folder name"},
-        {IDC_BROWSE_NEW, 136, "Select new folder name"},
-    };
-    for (const auto& b : buttons) {
-        if (auto* button = item<Button>(b.id)) {
-            button->SetImage(b.icon);
-            button->SetTooltip(QString::fromLatin1(b.tip));
-        }
-    }
+    SetButtonLooks(*this, {{IDC_SELECT_ALL, 138, "Select all folders"},
+                           {IDC_UNSELECT_ALL, 137, "Unselect all folders"},
+                           {IDOK, 139, "Update Link"},
+                           {IDC_BROWSE_OLD, 136, "Select old folder name"},
+                           {IDC_BROWSE_NEW, 136, "Select new folder name"}});
     return true;
 }
 
