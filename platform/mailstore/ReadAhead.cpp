@@ -1,5 +1,8 @@
 #include "platform/mailstore/ReadAhead.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
@@ -41,6 +44,8 @@ ReadAheadLimits& limitsNow() {
     static ReadAheadLimits limits;
     return limits;
 }
+
+constexpr int kWorkerNiceness = 5;
 
 int workerCount(const ReadAheadLimits& limits) {
     if (limits.threads > 0) return std::min(limits.threads, limits.messages);
@@ -148,6 +153,8 @@ std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
 
 void MessageReadAhead::work(Data& d) {
     ++liveWorkers;
+    // Reading ahead only saves the caller time while the caller's own thread gets a core first.
+    ::setpriority(PRIO_PROCESS, ::gettid(), ::getpriority(PRIO_PROCESS, ::gettid()) + kWorkerNiceness);
     std::unique_lock lock(d.mutex);
     for (;;) {
         int index = -1;
