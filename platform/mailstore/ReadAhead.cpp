@@ -17,6 +17,7 @@
 #include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/Message_p.h"
 #include "platform/mailstore/ReadAhead_p.h"
+#include "platform/mailstore/SaveBatch_p.h"
 #include "platform/mailstore/Store_p.h"
 
 namespace platform::mailstore {
@@ -222,6 +223,9 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
     }
     d->changed.notify_all();
     unused.clear();
+    // A save of it this thread has yet to commit would change it on disk: as opening does, the
+    // commit comes first, and the message read ahead is then seen as changed.
+    if (ahead) detail::commitIfStaged(d->folder->directory(), d->names.at(index));
     if (ahead && ahead->unchangedOnDisk()) return ahead;
     return d->folder->openMessage(d->names.value(index));
 }

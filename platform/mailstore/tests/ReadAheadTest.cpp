@@ -11,6 +11,7 @@
 
 #include "platform/mailstore/MailStore.h"
 #include "platform/mailstore/ReadAhead.h"
+#include "platform/mailstore/SaveBatch.h"
 #include "platform/mailstore/testing/ReadAheadWatch.h"
 #include "platform/mailstore/testing/StoreFixture.h"
 
@@ -190,6 +191,21 @@ TEST(ReadAhead, AChangeAfterTheMessageWasTakenStillMeetsTheConflictCheck) {
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), theirs);
+}
+
+TEST(ReadAhead, ASaveStagedOnTheCallersThreadIsCommittedAndSeen) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(3)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    Reads reads;
+    SaveBatch batch;
+    MessageReadAhead ahead(folder, names, {.messages = 2});
+    ahead.open(0);
+    ASSERT_TRUE(reads.waitFor({names[1]}));
+    auto staged = folder->openMessage(names[1]);
+    staged->setNamedProperty(Guid, QStringLiteral("Mark"), QStringLiteral("staged"));
+    staged->save();
+    EXPECT_TRUE(seen([&] { return ahead.open(1); }).startsWith(QStringLiteral("m1 unread=1 mark=staged")));
 }
 
 TEST(ReadAhead, ReadsNoFurtherThanItsBoundAndEndsItsWorkersWhenLetGo) {
