@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -153,22 +154,27 @@ QString writeStaged(const QString& dir, const QByteArray& bytes) {
     return file.path;
 }
 
-std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
-    // Syncs waited for one after another cost a round trip to the disk each; issued together
-    // they share them.
+namespace {
+// Calls that wait for the disk, waited for one after another, cost a round trip each; issued
+// together they share them.
+void inParallel(size_t count, const std::function<void(size_t)>& call) {
     constexpr size_t kThreads = 8;
-    std::vector<char> durable(files.size(), 0);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < files.size();)
-            durable[i] = files[i].fd >= 0 && ::fsync(files[i].fd) == 0;
+        for (size_t i; (i = next++) < count;) call(i);
     };
-    QElapsedTimer timer;
-    timer.start();
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(kThreads, files.size()); ++t) helpers.emplace_back(work);
+    for (size_t t = 1; t < std::min(kThreads, count); ++t) helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers) helper.join();
+}
+}  // namespace
+
+std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
+    std::vector<char> durable(files.size(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    inParallel(files.size(), [&](size_t i) { durable[i] = files[i].fd >= 0 && ::fsync(files[i].fd) == 0; });
     detail::ioCounters().syncNs += timer.nsecsElapsed();
     detail::ioCounters().fileSyncs += qint64(files.size());
     std::vector<bool> out;
@@ -178,6 +184,10 @@ std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
         out.push_back(durable[i] != 0);
     }
     return out;
+}
+
+void closeFiles(const std::vector<int>& fds) {
+    inParallel(fds.size(), [&](size_t i) { ::close(fds[i]); });
 }
 
 std::vector<bool> syncFiles(const QStringList& paths) {

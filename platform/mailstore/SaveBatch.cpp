@@ -1,5 +1,6 @@
 #include "platform/mailstore/SaveBatch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -112,12 +113,20 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
             outcomes[synced[k]]->failure = MailError(
                 Code::Io, QStringLiteral("Cannot write the message %1").arg(saves[synced[k]]->unique));
 
+    // Files renamed over are freed together at the end (see fs::closeFiles).
+    std::vector<int> replaced;
+    auto holdOld = [&replaced](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) replaced.push_back(fd);
+    };
+
     // The records, before any text that relies on them.
     bool recordsMoved = false;
     for (size_t i = 0; i < saves.size(); ++i) {
         detail::StagedSave& save = *saves[i];
         if (outcomes[i]->failure || !save.recordsChanged) continue;
         const QString metaFile = detail::metaPath(dir, save.unique);
+        holdOld(metaFile);
         const int rc = save.recordsFile.isEmpty() ? ::unlink(QFile::encodeName(metaFile).constData())
                                                   : ::rename(QFile::encodeName(save.recordsFile).constData(),
                                                              QFile::encodeName(metaFile).constData());
@@ -161,6 +170,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         }
         try {
             if (!save.textFile.isEmpty()) {
+                holdOld(current);
                 if (::rename(QFile::encodeName(save.textFile).constData(),
                              QFile::encodeName(current).constData()) != 0)
                     throw MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(save.unique));
@@ -184,6 +194,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         }
     }
     for (const QString& folder : folders) fs::syncFolder(folder);
+    fs::closeFiles(replaced);
 }
 }  // namespace
 
