@@ -55,10 +55,10 @@ struct ScriptedFolder {
             refs.push_back(fake::ref(m));
         }
         folder->getText(DISPID_FOLDER_FOLDERPATH, QStringLiteral("\\\\Personal Folders\\Inbox"));
-        folder->get(
-            DISPID_FOLDER_ITEMS,
-            Variant::fromDispatch(fake::ref(fake::collection(refs, DISPID_ITEMS_COUNT, DISPID_ITEMS_ITEM))));
+        items = fake::collection(refs, DISPID_ITEMS_COUNT, DISPID_ITEMS_ITEM);
+        folder->get(DISPID_FOLDER_ITEMS, Variant::fromDispatch(fake::ref(items)));
     }
+    std::shared_ptr<fake::Object> items;
     int gateReads(int i) const {
         return messages[size_t(i)]->callCount(DISPID_MESSAGE_ATTACHMENTS, InvokeKind::PropertyGet);
     }
@@ -135,6 +135,38 @@ TEST(FolderRun, AbortStopsBetweenMessagesAndSavesNothingUnchanged) {
     EXPECT_EQ(folder.saves, std::vector<int>(10, 0)) << "a message processing left unchanged is not saved";
     EXPECT_EQ(run.text(2), QStringLiteral("4 of 10 Message Process"));
     EXPECT_LT(run.value(3), 100);
+}
+
+// The run's saves are committed every hundred messages and once more when it ends or stops.
+TEST(FolderRun, SavesAreCommittedInGroupsOfAHundredAndWhenTheRunEnds) {
+    struct Case {
+        int count;
+        int abortAt;  // 0: none
+        QStringList calls;
+    } cases[] = {{250, 0, {"begin 0", "commit 100", "commit 200", "end 250"}},
+                 {100, 0, {"begin 0", "commit 100", "end 100"}},
+                 {150, 120, {"begin 0", "commit 100", "end 121"}},
+                 {0, 0, {"begin 0", "end 0"}}};
+    for (const Case& c : cases) {
+        FolderRunFixture run;
+        ScriptedFolder folder(c.count);
+        QStringList calls;
+        for (const auto& [id, name] : {std::pair{DISPID_ITEMS_BEGINSAVEBATCH, "begin"},
+                                       {DISPID_ITEMS_COMMITSAVES, "commit"},
+                                       {DISPID_ITEMS_ENDSAVEBATCH, "end"}})
+            folder.items->on(
+                id, InvokeKind::Method, [&, name = QString::fromLatin1(name)](const std::vector<Variant>&) {
+                    calls.append(
+                        name + QLatin1Char(' ') +
+                        QString::number(folder.items->callCount(DISPID_ITEMS_ITEM, InvokeKind::Method)));
+                    return Variant();
+                });
+        folder.onExamine = [&](int i) {
+            if (i == c.abortAt) run.processor.runContext->RequestAbort();
+        };
+        COrbanelOutlookFile::ProcessFolder(&run.session, fake::ref(folder.folder), nullptr, run.row);
+        EXPECT_EQ(calls, c.calls) << c.count;
+    }
 }
 
 TEST(FolderRun, GateFollowsMarkersAndMessageScope) {
