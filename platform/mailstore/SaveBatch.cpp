@@ -1,6 +1,7 @@
 #include "platform/mailstore/SaveBatch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -62,6 +63,26 @@ QString withFlags(QString flags, const detail::StagedSave& save) {
 MailError changed(const detail::StagedSave& save) {
     return MailError(Code::Conflict,
                      QStringLiteral("The message %1 was changed by another program").arg(save.unique));
+}
+
+// Syncs and closes the copies; the ones that failed, to fail the messages of the batch.
+std::vector<fs::OpenFile> syncCopies(std::vector<fs::OpenFile>& copies) {
+    std::vector<fs::OpenFile> open;
+    for (const fs::OpenFile& copy : copies) {
+        // A copy already deleted (one handed to the archiver, say) has nothing left to keep.
+        struct stat st {};
+        if (copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && st.st_nlink == 0)
+            ::close(copy.fd);
+        else
+            open.push_back(copy);
+    }
+    copies.clear();
+    std::vector<fs::OpenFile> failed;
+    for (size_t i = 0; const bool durable : fs::syncFiles(open)) {
+        if (!durable) failed.push_back({-1, open[i].path});
+        ++i;
+    }
+    return failed;
 }
 
 struct Outcome {
@@ -202,10 +223,7 @@ void SaveBatch::State::commit() {
     std::vector<detail::StagedSave> staged = std::move(saves);
     saves.clear();
     // Step one: the copies' data, then the folders that hold their names.
-    std::vector<fs::OpenFile> open = std::move(copies);
-    copies.clear();
-    bool copiesDurable = true;
-    for (bool durable : fs::syncFiles(open)) copiesDurable = copiesDurable && durable;
+    const bool copiesDurable = syncCopies(copies).empty();
     fs::syncPendingFolders();
 
     std::vector<Outcome> outcomes(staged.size());
@@ -273,14 +291,8 @@ void stage(SaveBatch::State& batch, StagedSave save) {
 
 void stageCopy(SaveBatch::State& batch, const fs::OpenFile& file) {
     batch.copies.push_back(file);
-    if (batch.copies.size() < kMaxOpenCopies) return;
-    std::vector<fs::OpenFile> open = std::move(batch.copies);
-    batch.copies.clear();
-    for (size_t i = 0; const bool durable : fs::syncFiles(open)) {
-        // One that failed is kept for the commit, which then fails the batch's messages.
-        if (!durable) batch.copies.push_back({-1, open[i].path});
-        ++i;
-    }
+    // One that failed is kept for the commit, which then fails the batch's messages.
+    if (batch.copies.size() >= kMaxOpenCopies) batch.copies = syncCopies(batch.copies);
 }
 
 void commitIfStaged(const QString& dir, const QString& unique) {
