@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -139,7 +140,10 @@ void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int m
 
 OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode) {
     const QString dir = QFileInfo(path).absolutePath();
-    const OpenFile file = writeTemporary(dir, bytes, mode, false);
+    // A file it replaces may be what an earlier link names: it gives way only to whole data.
+    struct stat st {};
+    const bool replaces = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const OpenFile file = writeTemporary(dir, bytes, mode, replaces);
     renameInto(file, path);
     folderNeedsSync(dir);
     return {file.fd, path};

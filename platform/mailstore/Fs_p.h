@@ -23,8 +23,8 @@ struct OpenFile {
     int fd = -1;
     QString path;
 };
-// As writeFolderSyncDeferred, but the file's data is not synced either: its writeback is
-// started and the file stays open for syncFiles.
+// As writeFolderSyncDeferred, but the file's data is not synced either (unless it replaces a
+// file): its writeback is started and the file stays open for syncFiles.
 OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600);
 // Writes bytes to a fresh file in dir and starts its writeback; the file waits for syncFiles
 // and a rename. Returns its path. Raises MailError Io, leaving no file.

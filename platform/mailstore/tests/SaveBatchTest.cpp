@@ -107,6 +107,25 @@ TEST_F(Batched, SavesReachTheMailAtTheCommitAfterTheirCopies) {
     EXPECT_NO_THROW(first->save());
 }
 
+// A copy over an existing file (which an earlier link may name) replaces it only with data on
+// disk; a copy under a new name waits for the commit.
+TEST_F(Batched, ACopyReplacingAFileIsSyncedBeforeItTakesTheName) {
+    auto message = fx.message(Inbox, 0);
+    const QString earlier = saved.filePath(QStringLiteral("a.pdf"));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an earlier copy");
+    file.close();
+    SaveBatch batch;
+    SyncLog log;
+    message->attachment(1)->saveAsFile(saved.filePath(QStringLiteral("b.pdf")));
+    EXPECT_TRUE(log.paths.isEmpty());
+    message->attachment(0)->saveAsFile(earlier);
+    ASSERT_EQ(log.paths.size(), 1);
+    EXPECT_TRUE(log.paths[0].startsWith(saved.path() + QStringLiteral("/.tmp-"))) << qPrintable(log.paths[0]);
+    EXPECT_EQ(bytesOf(earlier), QByteArray("%PDF a"));
+}
+
 // A message another program changed after it was staged keeps that program's change, its
 // records stay as they were, and its copies stay; the others of the batch are committed.
 TEST(SaveBatch, AMessageChangedBeforeTheCommitKeepsTheOtherProgramsChange) {
