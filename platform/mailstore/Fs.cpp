@@ -190,8 +190,12 @@ std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
     return out;
 }
 
-void closeFiles(const std::vector<int>& fds) {
-    inParallel(fds.size(), [&](size_t i) { ::close(fds[i]); });
+void closeFiles(std::vector<int> fds) {
+    if (fds.empty()) return;
+    // Nothing waits on the freeing: it goes on beside the caller's next steps.
+    std::thread([fds = std::move(fds)] {
+        inParallel(fds.size(), [&](size_t i) { ::close(fds[i]); });
+    }).detach();
 }
 
 std::vector<bool> syncFiles(const QStringList& paths) {

@@ -33,10 +33,10 @@ QString writeStaged(const QString& dir, const QByteArray& bytes);
 // whether it is durable.
 std::vector<bool> syncFiles(const std::vector<OpenFile>& files);
 std::vector<bool> syncFiles(const QStringList& paths);
-// Closes the files together. A file replaced by a rename, held open across it, is freed when
-// it is closed; where the file system discards freed blocks at once, each freeing waits for the
-// disk, so they are let go here all at once instead of one by one inside the renames.
-void closeFiles(const std::vector<int>& fds);
+// Closes the files together, on threads of their own, and returns at once. A file replaced by
+// a rename, held open across it, is freed when it is closed; where the file system discards
+// freed blocks at once, each freeing waits for the disk, which the renames then need not do.
+void closeFiles(std::vector<int> fds);
 // Renames and syncs both folders; raises MailError Io (NotFound when from is missing).
 void renameFile(const QString& from, const QString& to);
 // Creates path with bytes only when it does not exist yet; false when it already did.

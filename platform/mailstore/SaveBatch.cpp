@@ -215,7 +215,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         }
     }
     for (const QString& folder : folders) fs::syncFolder(folder);
-    fs::closeFiles(replaced);
+    fs::closeFiles(std::move(replaced));
 }
 }  // namespace
 
