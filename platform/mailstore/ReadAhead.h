@@ -17,7 +17,7 @@ class Message;
 
 struct ReadAheadLimits {
     int messages = 8;                         // messages read ahead at most; 0: none
-    qint64 bytes = qint64(32) * 1024 * 1024;  // of message files held ahead (one is always allowed)
+    qint64 bytes = qint64(4) * 1024 * 1024;  // of message files held ahead (one is always allowed)
     int threads = 0;                          // workers; 0: from the machine's cores
 };
 
