@@ -50,9 +50,9 @@ constexpr int kWorkerNiceness = 5;
 
 int workerCount(const ReadAheadLimits& limits) {
     if (limits.threads > 0) return std::min(limits.threads, limits.messages);
-    // Reading runs well ahead of the caller's own work with a few; more only hold memory.
+    // Two read well ahead of the caller's own work on each message; more only hold memory.
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores / 2, 1, std::min(4, limits.messages));
+    return std::clamp(cores - 1, 1, std::min(2, limits.messages));
 }
 }  // namespace
 
