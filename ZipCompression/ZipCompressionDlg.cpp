@@ -87,16 +87,12 @@ std::int32_t CZipCompressionDlg::AddFileToArchive() {
         platform::zip::confinedPath(m_strTargetFolder, archiveName + QStringLiteral(".zip"));
     if (archivePath.isEmpty()) return 0;
 
-    // The archive kept from the previous add serves only while nobody else touched the file.
-    std::unique_ptr<ZipArchive> archive = std::move(m_pOpenArchive);
-    if (archive && (!collecting || m_strOpenArchivePath != archivePath || !archive->isUnchangedOnDisk()))
-        archive.reset();
-    m_strOpenArchivePath.clear();
     bool created = false;
     try {
-        if (!archive && collecting && QFile::exists(archivePath)) {
+        std::unique_ptr<ZipArchive> archive;
+        if (collecting && QFile::exists(archivePath)) {
             archive = ZipArchive::open(archivePath);
-        } else if (!archive) {
+        } else {
             // Never over an existing file: the clients make the name free first.
             archive = ZipArchive::create(archivePath);
             created = true;
@@ -110,17 +106,10 @@ std::int32_t CZipCompressionDlg::AddFileToArchive() {
         if (!ZipArchiveAccess(*archive).AddFile(m_strSourceFile, m_strEntryName, kDefaultLevel, kBufferSize,
                                                 m_strPassword))
             throw ZipError("add");
-        if (collecting) {
-            archive->commit();
-            m_pOpenArchive = std::move(archive);
-            m_strOpenArchivePath = archivePath;
-        } else {
-            archive->close();
-        }
+        archive->close();
         return n >= 1 ? n : ZIP_REPLY_ADDED_AS_GIVEN;
     } catch (const ZipError&) {
         // Nothing is left behind by a request that added nothing.
-        archive.reset();
         if (created) QFile::remove(archivePath);
         return 0;
     }

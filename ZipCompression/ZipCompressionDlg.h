@@ -1,8 +1,6 @@
 // The archiver's hidden window and the requests it serves: each WM_COPYDATA carries an add or
-// an extract request and is answered with the reply value. Requests run one at a time. The
-// archive a collecting add completed stays open for the next add to the same archive, its
-// directory read once, as long as no other program changed the file; every request sets its own
-// password.
+// an extract request and is answered with the reply value. Requests run one at a time, and
+// each opens and closes its archive, so nothing survives from one request to the next.
 #pragma once
 
 #include <QByteArray>
@@ -51,6 +49,4 @@ private:
     QString m_strPassword;
     QString m_strNumberFormat;
     QString m_strZipToken;
-    std::unique_ptr<platform::zip::ZipArchive> m_pOpenArchive;
-    QString m_strOpenArchivePath;
 };

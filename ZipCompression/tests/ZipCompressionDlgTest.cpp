@@ -224,7 +224,7 @@ TEST_F(ZipRequests, FailedAddLeavesAnExistingArchiveAsItWas) {
     EXPECT_EQ(readAll(notZip), QByteArray("plain text, no archive"));
 }
 
-// The archive stays open between adds; what another program did to it in between counts.
+// What another program did to the archive between two requests counts.
 TEST_F(ZipRequests, AddsSeeWhatAnotherProgramDidToTheArchiveBetweenRequests) {
     const QString b = QStringLiteral("b.txt");
     struct Row {

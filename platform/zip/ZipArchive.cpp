@@ -423,8 +423,6 @@ struct ZipArchive::Impl {
         qint64 entryEnd;
     };
     std::optional<Pending> pending;
-    // The file as this object last read or completed it.
-    struct stat known {};
     mutable bool indexed = false;
     mutable QHash<QString, int> exact;
     mutable QHash<QString, int> folded;
@@ -441,7 +439,7 @@ struct ZipArchive::Impl {
         if (!writeAt(fd, dir, at) || ::fdatasync(fd) != 0) return false;
         if (::ftruncate(fd, at + dir.size()) != 0 || ::fdatasync(fd) != 0) return false;
         fileSize = at + dir.size();
-        return ::fstat(fd, &known) == 0;
+        return true;
     }
 
     bool rollBack() {
@@ -510,7 +508,6 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path) {
     if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw ZipError("not a file: " + path.toStdString());
     impl->fileSize = st.st_size;
-    impl->known = st;
     if (!findDirectory(impl->fd, impl->fileSize, impl->records, impl->archiveComment))
         throw ZipError("not a zip archive: " + path.toStdString());
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(impl)));
@@ -863,16 +860,6 @@ void ZipArchive::commit() {
         throw ZipError("cannot complete the archive " + d->path.toStdString());
     }
     d->pending.reset();
-}
-
-bool ZipArchive::isUnchangedOnDisk() const {
-    if (d->fd < 0 || d->pending) return false;
-    struct stat now {};
-    if (::lstat(QFile::encodeName(d->path).constData(), &now) != 0) return false;
-    const struct stat& was = d->known;
-    return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size &&
-           now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
 }
 
 void ZipArchive::close() {

@@ -83,10 +83,6 @@ public:
     void commit();
     // commit(), then closes the file. Raises ZipError when either fails.
     void close();
-    // True while the file at the archive's path is the one this object holds, with the size and
-    // modification time it had when this object last read or completed it: false once another
-    // program changed, replaced or removed it, and while an add is open.
-    bool isUnchangedOnDisk() const;
 
 private:
     struct Impl;

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/tests/ZipTestSupport.h"
@@ -151,56 +150,16 @@ TEST_F(ZipArchiveTest, LargeEntryDeflatesAsOneStreamThatRefersAcrossSlices) {
     EXPECT_EQ(readFile(path(QStringLiteral("out/r.bin"))), content);
 }
 
-struct OutsideChangeCase {
-    const char* label;
-    std::function<void(const QString& archive, const QString& spare)> change;
-};
-
-void PrintTo(const OutsideChangeCase& c, std::ostream* os) { *os << c.label; }
-
-class ZipOutsideChange : public ZipArchiveTest, public ::testing::WithParamInterface<OutsideChangeCase> {};
-
-TEST_P(ZipOutsideChange, CommittedArchiveStaysOpenUntilTheFileIsChangedElsewhere) {
+TEST_F(ZipArchiveTest, EachCommitIsCompleteOnDiskWhileTheArchiveStaysOpen) {
     const QString archive = path(QStringLiteral("kept.zip"));
     auto z = ZipArchive::create(archive);
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringLiteral("f%1.txt").arg(i);
         ASSERT_TRUE(z->addFile(source(name, textBytes(1000, quint32(i))), name, {}));
-        EXPECT_FALSE(z->isUnchangedOnDisk()) << "an open add is no state to share";
         z->commit();
-        EXPECT_TRUE(z->isUnchangedOnDisk()) << i;
-        EXPECT_EQ(ZipArchive::open(archive)->entryCount(), i + 1) << "each commit is complete on disk";
+        EXPECT_EQ(ZipArchive::open(archive)->entryCount(), i + 1) << i;
     }
-    GetParam().change(archive, path(QStringLiteral("spare.zip")));
-    EXPECT_FALSE(z->isUnchangedOnDisk());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ZipOutsideChange,
-    ::testing::Values(
-        OutsideChangeCase{"entryAddedThroughAnotherObject",
-                          [](const QString& archive, const QString& spare) {
-                              writeFile(spare, "more");
-                              auto other = ZipArchive::open(archive);
-                              ASSERT_TRUE(other->addFile(spare, QStringLiteral("more.txt"), {}));
-                              other->close();
-                          }},
-        OutsideChangeCase{"replacedByRename",
-                          [](const QString& archive, const QString& spare) {
-                              ZipArchive::create(spare)->close();
-                              ASSERT_EQ(::rename(QFile::encodeName(spare).constData(),
-                                                 QFile::encodeName(archive).constData()),
-                                        0);
-                          }},
-        OutsideChangeCase{"removed", [](const QString& archive, const QString&) { QFile::remove(archive); }},
-        OutsideChangeCase{"modificationTimeSet",
-                          [](const QString& archive, const QString&) {
-                              QFile f(archive);
-                              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                              ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                        QFileDevice::FileModificationTime));
-                          }}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipArchiveTest, AddNotClosedLeavesTheArchiveByteForByte) {
     const QString archive = path(QStringLiteral("keep.zip"));
