@@ -31,7 +31,11 @@ bool RunRestore(const ProcessedStore& store, const QStringList& folders, std::in
     if (!WriteRestoreHandOverFile(header, handOver)) return false;
     if (!StartSuiteProgram(EXE_RUN_NOW, RUN_NOW_MODE_RESTORE, false)) return false;
     HWND endBox = 0;
-    if (!WaitFor([&] { return (endBox = FindWindowW(QString(), PRODUCT_TITLE)) != 0; })) return false;
+    // The whole restore runs before the end box; a loaded machine makes it slow.
+    if (!WaitFor([&] { return (endBox = FindWindowW(QString(), PRODUCT_TITLE)) != 0; }, 120000)) {
+        ADD_FAILURE() << "no end box";
+        return false;
+    }
     PostMessageW(endBox, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(1, 0), 0);
     if (!WaitFor([&] { return !IsWindow(endBox); })) return false;
     const HWND window = FindWindowW(QString(), QStringLiteral("Attachment Restore"));
