@@ -37,17 +37,29 @@ bool RunRestore(const ProcessedStore& store, const QStringList& folders, std::in
         return false;
     }
     PostMessageW(endBox, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(1, 0), 0);
-    if (!WaitFor([&] { return !IsWindow(endBox); })) return false;
-    const HWND window = FindWindowW(QString(), QStringLiteral("Attachment Restore"));
-    if (window == 0) return false;
-    PostMessageW(window, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(2, 0), 0);
-    if (!WaitFor([&] { return FindWindowW(QString(), QStringLiteral("Attachment Restore")) == 0; }))
+    if (!WaitFor([&] { return !IsWindow(endBox); })) {
+        ADD_FAILURE() << "the end box stays";
         return false;
+    }
+    const HWND window = FindWindowW(QString(), QStringLiteral("Attachment Restore"));
+    if (window == 0) {
+        ADD_FAILURE() << "no restore window";
+        return false;
+    }
+    PostMessageW(window, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(2, 0), 0);
+    if (!WaitFor([&] { return FindWindowW(QString(), QStringLiteral("Attachment Restore")) == 0; })) {
+        ADD_FAILURE() << "the restore window stays";
+        return false;
+    }
     // A next start while this instance still ends would meet its guard and end at once.
-    return WaitFor([] {
-        const MutexHandle guard = CreateMutexW(MUTEX_RUN_NOW);
-        return guard && GetLastError() == ERROR_SUCCESS;
-    });
+    if (!WaitFor([] {
+            const MutexHandle guard = CreateMutexW(MUTEX_RUN_NOW);
+            return guard && GetLastError() == ERROR_SUCCESS;
+        })) {
+        ADD_FAILURE() << "the program does not end";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

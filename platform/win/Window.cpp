@@ -738,8 +738,17 @@ Window::Window(const QString& className, const QString& caption, HWND parent)
     auto* port = new WindowPort(m_record);
     m_record->port = port;
     Receiver::instance().listen(info.hwnd, m_record);
-    std::lock_guard lock(g_windowsMutex);
-    g_windows.insert(info.hwnd, m_record);
+    {
+        std::lock_guard lock(g_windowsMutex);
+        g_windows.insert(info.hwnd, m_record);
+    }
+    WindowInfo published;
+    {
+        std::lock_guard lock(m_record->mutex);
+        info.ready = true;
+        published = info;
+    }
+    detail::writeWindow(published);
 }
 
 Window::~Window() { destroyRecord(m_record); }

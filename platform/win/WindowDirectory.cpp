@@ -43,6 +43,7 @@ QByteArray encode(const WindowInfo& info) {
                                      {QStringLiteral("tid"), info.threadId},
                                      {QStringLiteral("parent"), info.parent},
                                      {QStringLiteral("visible"), info.visible},
+                                     {QStringLiteral("ready"), info.ready},
                                      {QStringLiteral("class"), info.className},
                                      {QStringLiteral("caption"), info.caption}})
         .toJson(QJsonDocument::Compact);
@@ -58,6 +59,7 @@ std::optional<WindowInfo> decode(HWND hwnd, const QByteArray& bytes) {
     info.threadId = o.value(QLatin1String("tid")).toInteger();
     info.parent = HWND(o.value(QLatin1String("parent")).toInteger());
     info.visible = o.value(QLatin1String("visible")).toBool();
+    info.ready = o.value(QLatin1String("ready")).toBool();
     info.className = o.value(QLatin1String("class")).toString();
     info.caption = o.value(QLatin1String("caption")).toString();
     return info;
@@ -154,7 +156,7 @@ QList<WindowInfo> listWindows() {
     }
     std::sort(handles.begin(), handles.end());
     for (HWND h : handles)
-        if (std::optional<WindowInfo> info = readEntry(folder, h)) result.append(*info);
+        if (std::optional<WindowInfo> info = readEntry(folder, h); info && info->ready) result.append(*info);
     return result;
 }
 

@@ -18,6 +18,9 @@ struct WindowInfo {
     qint64 threadId = 0;
     HWND parent = 0;
     bool visible = false;
+    // False until the window's socket listens: listings pass over it, so nobody finds a window
+    // that cannot take messages yet.
+    bool ready = false;
     QString className;
     QString caption;
 };
@@ -30,7 +33,7 @@ void writeWindow(const WindowInfo& info);
 void removeWindow(HWND hwnd);
 // The live window's entry.
 std::optional<WindowInfo> readWindow(HWND hwnd);
-// Every live window of the user, in handle order.
+// Every live window of the user that takes messages, in handle order.
 QList<WindowInfo> listWindows();
 
 qint64 currentStartTime();

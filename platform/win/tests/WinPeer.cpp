@@ -12,11 +12,15 @@
 //                     answer + 1; a sent WM_USER + 5 answers wParam * 2; a posted WM_USER + 6
 //                     sends WM_USER + 5 with 1 .. wParam to the window in lParam, then posts it
 //                     WM_USER + 7 with how many answers were right.
+//   windows:<count>   makes hidden windows "Window 1" to "Window <count>" one after the
+//                     other and keeps them until killed
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "platform/win/NamedMutex.h"
 #include "platform/win/Process.h"
@@ -73,6 +77,15 @@ int runWindow(const QString& caption) {
     return 0;
 }
 
+int runWindows(int count) {
+    std::vector<std::unique_ptr<Window>> windows;
+    for (int i = 1; i <= count; ++i)
+        windows.push_back(
+            std::make_unique<Window>(QStringLiteral("TavrinTestPeer"), QStringLiteral("Window %1").arg(i)));
+    ::sleep(120);  // the test kills it long before; this only bounds an orphan
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +107,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode.startsWith(QLatin1String("window:"))) return runWindow(arg);
+    if (mode.startsWith(QLatin1String("windows:"))) return runWindows(arg.toInt());
     return 3;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,21 @@ TEST(WindowAcrossProcesses, HiddenWindowIsFoundAndAnswersCopyData) {
     for (int i = 0; i < 200 && IsWindow(hwnd); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(FindWindowW(QString(), QStringLiteral("Tavrin Zip Compression")), 0);
+}
+
+TEST(WindowAcrossProcesses, AWindowIsFoundOnlyOnceItTakesMessages) {
+    // Found the moment it appears, each window of the peer must take a post at once.
+    constexpr int kWindows = 300;
+    PeerProcess peer(QStringLiteral("windows:%1").arg(kWindows));
+    for (int i = 1; i <= kWindows; ++i) {
+        const QString caption = QStringLiteral("Window %1").arg(i);
+        QDeadlineTimer deadline(20000);
+        HWND found = 0;
+        while ((found = FindWindowW(QString(), caption)) == 0 && !deadline.hasExpired()) {
+        }
+        ASSERT_NE(found, 0) << i;
+        ASSERT_TRUE(PostMessageW(found, WM_USER + 1, 0, 0)) << i;
+    }
 }
 
 TEST(WindowAcrossProcesses, PostedMessagesArriveInOrder) {
