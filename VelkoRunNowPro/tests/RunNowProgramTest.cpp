@@ -73,8 +73,12 @@ TEST(RunNowProgram, RunsTheHandedOverRulesAndEndsWhenItsWindowCloses) {
     const HWND endBox = WaitForWindow(PRODUCT_TITLE);
     ASSERT_NE(endBox, 0);
     EXPECT_FALSE(QFile::exists(GetHandOverFilePath()));
-    PostMessageW(endBox, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(1, 0), 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(endBox); }));
+    // Answered until it is gone: a box that is not yet taking input lets a first answer pass.
+    ASSERT_TRUE(WaitFor([&] {
+        if (!IsWindow(endBox)) return true;
+        PostMessageW(endBox, platform::ui::WM_COMMAND, platform::ui::MAKEWPARAM(1, 0), 0);
+        return false;
+    }));
     const HWND window = FindWindowW(QString(), QStringLiteral("Attachment Processing Progress"));
     ASSERT_NE(window, 0);
     EXPECT_FALSE(closed);
