@@ -63,7 +63,6 @@ void RdoItems::takeSnapshot() {
     readAhead.reset();
     snapshot = folder->messageNames();
     taken = true;
-    readAhead = std::make_unique<mailstore::MessageReadAhead>(folder, snapshot);
 }
 
 RdoItems::Table RdoItems::table() {
@@ -80,6 +79,10 @@ RdoItems::Table RdoItems::table() {
              const std::int32_t i = argInt(a, 0);
              if (i < 1 || i > items.snapshot.size())
                  raise(com::DISP_E_BADINDEX, QStringLiteral("No item %1").arg(i));
+             // Made on the first fetch, so a caller that only counts starts no reading.
+             if (!items.readAhead)
+                 items.readAhead =
+                     std::make_unique<mailstore::MessageReadAhead>(items.folder, items.snapshot);
              return items.session->messageObject(items.readAhead->open(i - 1));
          }},
         {{DISPID_ITEMS_BEGINSAVEBATCH, InvokeKind::Method},
