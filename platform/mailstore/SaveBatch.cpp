@@ -60,6 +60,11 @@ QString withFlags(QString flags, const detail::StagedSave& save) {
     return flags;
 }
 
+MailError gone(const detail::StagedSave& save) {
+    return MailError(Code::NotFound,
+                     QStringLiteral("The message %1 is no longer in its folder").arg(save.unique));
+}
+
 MailError changed(const detail::StagedSave& save) {
     return MailError(Code::Conflict,
                      QStringLiteral("The message %1 was changed by another program").arg(save.unique));
@@ -102,24 +107,21 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
     for (size_t i = 0; i < saves.size(); ++i) {
         detail::StagedSave& save = *saves[i];
         Outcome& outcome = *outcomes[i];
-        outcome.path = detail::locateMessage(dir, save.unique, save.current);
-        if (outcome.path.isEmpty()) {
-            outcome.failure = MailError(
-                Code::NotFound, QStringLiteral("The message %1 is no longer in its folder").arg(save.unique));
-            continue;
-        }
-        if (save.checkText && !detail::unchangedSince(outcome.path, save.identity, save.bytes)) {
-            outcome.failure = changed(save);
-            continue;
-        }
-        if (save.recordsChanged || save.checkRecords)
-            outcome.hadRecords =
-                fs::readFileIfExists(detail::metaPath(dir, save.unique), outcome.recordsBefore);
-        if (save.checkRecords &&
-            (outcome.hadRecords ? sha1(outcome.recordsBefore) : QByteArray()) != save.recordsHash) {
-            outcome.failure = MailError(
-                Code::Conflict,
-                QStringLiteral("The records of message %1 were changed by another program").arg(save.unique));
+        try {
+            outcome.path = detail::locateMessage(dir, save.unique, save.current);
+            if (outcome.path.isEmpty()) throw gone(save);
+            if (save.checkText && !detail::unchangedSince(outcome.path, save.identity, save.bytes))
+                throw changed(save);
+            if (save.recordsChanged || save.checkRecords)
+                outcome.hadRecords =
+                    fs::readFileIfExists(detail::metaPath(dir, save.unique), outcome.recordsBefore);
+            if (save.checkRecords &&
+                (outcome.hadRecords ? sha1(outcome.recordsBefore) : QByteArray()) != save.recordsHash)
+                throw MailError(Code::Conflict,
+                                QStringLiteral("The records of message %1 were changed by another program")
+                                    .arg(save.unique));
+        } catch (const MailError& e) {
+            outcome.failure = e;
             continue;
         }
         for (const QString* file : {&save.recordsFile, &save.textFile}) {
@@ -168,34 +170,19 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         detail::StagedSave& save = *saves[i];
         Outcome& outcome = *outcomes[i];
         if (outcome.failure) continue;
-        QString current = detail::locateMessage(dir, save.unique, outcome.path);
-        if (current.isEmpty() ||
-            (save.checkText && !detail::unchangedSince(current, save.identity, save.bytes))) {
-            outcome.failure =
-                current.isEmpty()
-                    ? MailError(Code::NotFound,
-                                QStringLiteral("The message %1 is no longer in its folder").arg(save.unique))
-                    : changed(save);
-            if (save.recordsChanged) {
-                try {
-                    const QString metaFile = detail::metaPath(dir, save.unique);
-                    if (outcome.hadRecords)
-                        fs::writeAtomically(metaFile, outcome.recordsBefore);
-                    else
-                        fs::removeFile(metaFile);
-                } catch (const MailError&) {
-                    // The records stay one step ahead of the text, as after a crash between them.
-                }
-            }
-            continue;
-        }
+        bool textIn = save.textFile.isEmpty();
         try {
-            if (!save.textFile.isEmpty()) {
+            QString current = detail::locateMessage(dir, save.unique, outcome.path);
+            if (current.isEmpty()) throw gone(save);
+            if (save.checkText && !detail::unchangedSince(current, save.identity, save.bytes))
+                throw changed(save);
+            if (!textIn) {
                 holdOld(current);
                 if (::rename(QFile::encodeName(save.textFile).constData(),
                              QFile::encodeName(current).constData()) != 0)
                     throw MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(save.unique));
                 save.textFile.clear();
+                textIn = true;
             }
             folders.insert(QFileInfo(current).absolutePath());
             if (save.unread.has_value() || save.flagged.has_value()) {
@@ -212,6 +199,16 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
             outcome.path = current;
         } catch (const MailError& e) {
             outcome.failure = e;
+            if (textIn || !save.recordsChanged) continue;
+            try {
+                const QString metaFile = detail::metaPath(dir, save.unique);
+                if (outcome.hadRecords)
+                    fs::writeAtomically(metaFile, outcome.recordsBefore);
+                else
+                    fs::removeFile(metaFile);
+            } catch (const MailError&) {
+                // The records stay one step ahead of the text, as after a crash between them.
+            }
         }
     }
     for (const QString& folder : folders) fs::syncFolder(folder);
