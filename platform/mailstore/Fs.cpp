@@ -10,7 +10,9 @@
 #include <QSysInfo>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -69,6 +71,55 @@ PendingFolders& pending() {
     return folders;
 }
 
+// Starts the writeback of files on a thread of its own: starting it can wait for the disk
+// (blocks are placed then), which the writer need not do. A failure here only leaves the
+// work to the file's later sync.
+class WritebackStarter {
+public:
+    // Takes a descriptor of its own for the file, closed once its writeback is started.
+    void start(int fd) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) return;
+        const std::lock_guard lock(m_mutex);
+        if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
+        m_queue.push_back(own);
+        m_wake.notify_one();
+    }
+    ~WritebackStarter() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_wake.notify_one();
+        }
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            const int fd = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+            lock.lock();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_queue;
+    std::thread m_worker;
+    bool m_stopping = false;
+};
+
+WritebackStarter& writeback() {
+    static WritebackStarter starter;
+    return starter;
+}
+
 // A fresh temporary file in dir holding bytes, open; synced, or with its writeback started.
 // On failure it is gone and MailError raised.
 OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode, bool sync) {
@@ -77,8 +128,7 @@ OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode, b
     const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
     const bool written =
-        writeAll(fd, bytes) && (sync ? timedSync(fd, tmp, detail::ioCounters().fileSyncs) == 0
-                                     : ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0);
+        writeAll(fd, bytes) && (!sync || timedSync(fd, tmp, detail::ioCounters().fileSyncs) == 0);
     if (!written) {
         const int err = errno;
         ::close(fd);
@@ -86,6 +136,7 @@ OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode, b
         errno = err;
         fail(QStringLiteral("Cannot write"), tmp);
     }
+    if (!sync) writeback().start(fd);
     return {fd, tmp};
 }
 
