@@ -85,8 +85,11 @@ protected:
 TEST_F(PstProvider, CompactNowCompactsTheStoreAndTheClosedWindowReportsFinished) {
     auto outcome = configure();
     HWND dialog = 0;
-    ASSERT_TRUE(waitFor([&] { return (dialog = FindWindowW({}, CAPTION_PST_SETTINGS)) != 0; }));
-    EXPECT_TRUE(IsWindowVisible(dialog));
+    // The window is made before it is shown.
+    ASSERT_TRUE(waitFor([&] {
+        dialog = FindWindowW({}, CAPTION_PST_SETTINGS);
+        return dialog != 0 && IsWindowVisible(dialog);
+    }));
     const HWND button = compactButton(dialog);
     ASSERT_NE(button, 0);
     std::atomic<bool> progressSeen{false};
