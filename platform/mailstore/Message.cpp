@@ -711,11 +711,14 @@ void Message::save() {
     // Nothing to write: the disk is not touched (callers save after every step, changed or not).
     if (!isDirty()) return;
     SaveBatch::State* batch = detail::openBatch();
+    const QString dir = d->folder->directory();
     // The copies saved from it are durable with their names before the message may lose them
     // (in a batch, at its commit).
     if (!batch) fs::syncPendingFolders();
+    // A save staged through another object of this message goes to disk first, so the checks
+    // below see it as they would without a batch.
+    if (batch) detail::commitIfStaged(dir, d->unique, d.get());
     detail::PhaseTimer timer(detail::ioCounters().rewriteNs);
-    const QString dir = d->folder->directory();
     fs::FileLock lock(detail::lockPath(dir));
     const QString current = detail::locateMessage(dir, d->unique, d->path);
     if (current.isEmpty())
@@ -775,6 +778,7 @@ void Message::stage(SaveBatch::State& batch, const QString& current) {
     save.dir = dir;
     save.unique = d->unique;
     save.current = current;
+    save.source = d.get();
     save.identity = d->fileIdentity;
     save.bytes = d->fileIdentity.settled ? QByteArray() : d->fileBytes;
     save.recordsHash = d->metaHash;

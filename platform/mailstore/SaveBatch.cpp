@@ -292,11 +292,12 @@ void stageCopy(SaveBatch::State& batch, const fs::OpenFile& file) {
     if (batch.copies.size() >= kMaxOpenCopies) batch.copies = syncCopies(batch.copies);
 }
 
-void commitIfStaged(const QString& dir, const QString& unique) {
+void commitIfStaged(const QString& dir, const QString& unique, const void* source) {
     SaveBatch::State* batch = openBatch();
     if (!batch) return;
     for (const StagedSave& save : batch->saves)
-        if (save.dir == dir && save.unique == unique) return batch->commit();
+        if (save.dir == dir && save.unique == unique && (!source || save.source != source))
+            return batch->commit();
 }
 
 void commitOpenBatch() {

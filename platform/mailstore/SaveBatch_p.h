@@ -17,7 +17,8 @@ namespace platform::mailstore::detail {
 struct StagedSave {
     QString dir;
     QString unique;
-    QString current;  // the message's file when it was staged
+    QString current;               // the message's file when it was staged
+    const void* source = nullptr;  // the object that saved it
     // What the disk held when the message was read, for the checks at the commit.
     FileIdentity identity;
     QByteArray bytes;
@@ -42,8 +43,8 @@ void stage(SaveBatch::State& batch, StagedSave save);
 // A saved copy whose data and name wait for the commit.
 void stageCopy(SaveBatch::State& batch, const fs::OpenFile& file);
 // Commits the calling thread's batch when it holds a save of that message, so whoever reads
-// the message reads it as saved.
-void commitIfStaged(const QString& dir, const QString& unique);
+// the message reads it as saved; one made through source itself is left to join the next.
+void commitIfStaged(const QString& dir, const QString& unique, const void* source = nullptr);
 void commitOpenBatch();
 
 }  // namespace platform::mailstore::detail

@@ -213,3 +213,34 @@ TEST_F(Batched, OpeningAStagedMessageCommitsItAndOtherThreadsSaveAtOnce) {
     }).join();
     EXPECT_EQ(fx.message(Inbox, 1)->attachmentCount(), 1) << "saved before the batch commits";
 }
+
+// Two objects of one message, both read before either saved: the later save finds the earlier
+// one on disk and is refused, in a batch as without one, so the earlier one's records stay.
+TEST(SaveBatch, ALaterSaveThroughAnotherObjectOfTheMessageIsRefused) {
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "alone");
+        StoreFixture fx{{{.folders = {{.path = QStringLiteral("Inbox"),
+                                       .messages = {twoFiles(QStringLiteral("one"))}}}}}};
+        QTemporaryDir target;
+        auto first = fx.message(Inbox, 0);
+        auto second = fx.message(Inbox, 0);
+        std::optional<SaveBatch> batch;
+        if (batched) batch.emplace();
+        detach(*first, target.path());
+        second->setNamedProperty(Guid, QStringLiteral("Other"), QStringLiteral("1"));
+        try {
+            second->save();
+            ADD_FAILURE() << "the save went through";
+        } catch (const MailError& e) {
+            EXPECT_EQ(e.code(), MailError::Code::Conflict);
+        }
+        batch.reset();
+
+        auto reread = fx.message(Inbox, 0);
+        EXPECT_EQ(reread->attachmentCount(), 0);
+        EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
+        EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Other")), std::nullopt);
+        first->setFlagStatus(2);
+        EXPECT_NO_THROW(first->save()) << "the first object goes on from what it wrote";
+    }
+}
