@@ -60,6 +60,15 @@ QString withFlags(QString flags, const detail::StagedSave& save) {
     return flags;
 }
 
+// Whether the message's file still holds what was read: a settled file by its identity, any
+// other (one renamed meanwhile, say) by its text.
+bool unchangedSince(const QString& path, const detail::StagedSave& save) {
+    const FileIdentity now = detail::identityOf(path);
+    if (!save.identity.known || !now.known || now.size != save.identity.size) return false;
+    if (save.identity.settled && now.sameFileAs(save.identity)) return true;
+    return sha1(fs::readFile(path)) == save.bytesHash;
+}
+
 MailError gone(const detail::StagedSave& save) {
     return MailError(Code::NotFound,
                      QStringLiteral("The message %1 is no longer in its folder").arg(save.unique));
@@ -110,8 +119,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         try {
             outcome.path = detail::locateMessage(dir, save.unique, save.current);
             if (outcome.path.isEmpty()) throw gone(save);
-            if (save.checkText && !detail::unchangedSince(outcome.path, save.identity, save.bytes))
-                throw changed(save);
+            if (save.checkText && !unchangedSince(outcome.path, save)) throw changed(save);
             if (save.recordsChanged || save.checkRecords)
                 outcome.hadRecords =
                     fs::readFileIfExists(detail::metaPath(dir, save.unique), outcome.recordsBefore);
@@ -174,8 +182,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         try {
             QString current = detail::locateMessage(dir, save.unique, outcome.path);
             if (current.isEmpty()) throw gone(save);
-            if (save.checkText && !detail::unchangedSince(current, save.identity, save.bytes))
-                throw changed(save);
+            if (save.checkText && !unchangedSince(current, save)) throw changed(save);
             if (!textIn) {
                 holdOld(current);
                 if (::rename(QFile::encodeName(save.textFile).constData(),
@@ -277,6 +284,7 @@ void stage(SaveBatch::State& batch, StagedSave save) {
         }
         if (save.unread) earlier.unread = save.unread;
         if (save.flagged) earlier.flagged = save.flagged;
+        if (earlier.bytesHash.isEmpty()) earlier.bytesHash = save.bytesHash;
         earlier.checkText = earlier.checkText || save.checkText;
         earlier.checkRecords = earlier.checkRecords || save.checkRecords;
         earlier.current = save.current;

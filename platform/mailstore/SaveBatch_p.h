@@ -21,7 +21,7 @@ struct StagedSave {
     const void* source = nullptr;  // the object that saved it
     // What the disk held when the message was read, for the checks at the commit.
     FileIdentity identity;
-    QByteArray bytes;
+    QByteArray bytesHash;  // of the text read, for a file its identity alone cannot vouch for
     QByteArray recordsHash;
     bool checkText = false;
     bool checkRecords = false;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <thread>
 
 #include "platform/mailstore/IoStats_p.h"
@@ -194,6 +197,32 @@ TEST_F(Batched, AMoveCommitsFirstAndStopsWhenTheCommitRefusedTheMessage) {
     EXPECT_THROW(second->moveTo(*archive), MailError);
     EXPECT_EQ(fx.folder(Inbox)->messageNames().size(), 1);
     EXPECT_EQ(fx.message(Inbox, 0)->attachmentCount(), 2);
+}
+
+// A message another program only renamed (marked read, say) after its save was staged is
+// rewritten at the commit, also when its file is older than the file times' tick.
+TEST_F(Batched, AMessageOnlyRenamedBeforeTheCommitIsStillRewritten) {
+    const QString file = fx.messageFile(Inbox, 0);
+    // Older than the tick: only then is a file known by its identity alone.
+    auto settled = [&file] {
+        struct stat st {};
+        const time_t old = ::time(nullptr) - 3;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_mtime < old &&
+               st.st_ctime < old;
+    };
+    for (QDeadlineTimer deadline(15000); !settled() && !deadline.hasExpired();) QThread::msleep(50);
+    ASSERT_TRUE(settled());
+    auto message = fx.message(Inbox, 0);
+    SaveBatch batch;
+    detach(*message, saved.path());
+    ASSERT_TRUE(file.endsWith(QStringLiteral(":2,")));
+    ASSERT_TRUE(QFile::rename(file, file + QLatin1Char('S')));
+    batch.commit();
+
+    auto reread = fx.message(Inbox, 0);
+    EXPECT_EQ(reread->attachmentCount(), 0);
+    EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
+    EXPECT_FALSE(reread->unread());
 }
 
 // Whoever opens a message whose save waits reads it as saved; other threads save at once.
