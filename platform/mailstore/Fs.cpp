@@ -14,7 +14,9 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -58,12 +60,34 @@ int timedSync(int fd, const QString& path, std::atomic<qint64>& count) {
     return rc;
 }
 
+// A folder as its name found it: a number freed by a folder removed may be given to one made
+// next, so its birth tells them apart where the file system records it.
+struct FolderIdentity {
+    quint64 device = 0, inode = 0;
+    qint64 bornSeconds = 0;
+    quint32 bornNs = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> folderIdentity(const QString& dir) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(dir).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    FolderIdentity id{.device = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor, .inode = st.stx_ino};
+    if (st.stx_mask & STATX_BTIME) {
+        id.bornSeconds = st.stx_btime.tv_sec;
+        id.bornNs = st.stx_btime.tv_nsec;
+    }
+    return id;
+}
+
 // Folders whose new names are not yet durable, synced before the next change that relies on them.
 struct PendingFolders {
     std::mutex mutex;
     std::set<QString> dirs;
-    // Folders whose own names are known durable: each level above a saved copy is synced once.
-    std::set<QString> durableNames;
+    // Folders whose own names are known durable, with the folder each name held: each level
+    // above a saved copy is synced once, and again when a folder is made anew under its name.
+    std::map<QString, FolderIdentity> durableNames;
     ~PendingFolders() { syncPendingFolders(); }
 };
 PendingFolders& pending() {
@@ -166,8 +190,12 @@ void folderNeedsSync(const QString& dir) {
     PendingFolders& folders = pending();
     const std::lock_guard lock(folders.mutex);
     folders.dirs.insert(dir);
-    for (QString level = dir; !folders.durableNames.contains(level);) {
-        folders.durableNames.insert(level);
+    for (QString level = dir;;) {
+        if (const std::optional<FolderIdentity> folder = folderIdentity(level)) {
+            const auto [known, added] = folders.durableNames.try_emplace(level, *folder);
+            if (!added && known->second == *folder) break;
+            known->second = *folder;
+        }
         const QString parent = QFileInfo(level).path();
         if (parent == level) break;
         folders.dirs.insert(parent);

@@ -273,3 +273,19 @@ TEST(SaveBatch, ALaterSaveThroughAnotherObjectOfTheMessageIsRefused) {
         EXPECT_NO_THROW(first->save()) << "the first object goes on from what it wrote";
     }
 }
+
+// The folder that holds a folder of copies' name is synced once for each folder made under that
+// name: one removed and made again in the same process needs its name made durable again.
+TEST_F(Batched, AFolderOfCopiesMadeAgainHasItsNameSyncedAgain) {
+    const QString made = saved.filePath(QStringLiteral("made"));
+    for (const int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        auto message = fx.message(Inbox, round);
+        ASSERT_TRUE(QDir(made).removeRecursively());
+        SyncLog log;
+        SaveBatch batch;
+        detach(*message, made);
+        batch.commit();
+        EXPECT_TRUE(log.paths.contains(saved.path())) << qPrintable(log.paths.join(QLatin1Char(' ')));
+    }
+}
