@@ -780,7 +780,7 @@ void Message::stage(SaveBatch::State& batch, const QString& current) {
     save.current = current;
     save.source = d.get();
     save.identity = d->fileIdentity;
-    if (d->contentDirty) save.bytesHash = sha1(d->fileBytes);
+    if (d->contentDirty) save.bytesHash = detail::textHash(d->fileBytes);
     save.recordsHash = d->metaHash;
     save.checkText = d->contentDirty;
     save.checkRecords = d->metaDirty;

@@ -66,7 +66,7 @@ bool unchangedSince(const QString& path, const detail::StagedSave& save) {
     const FileIdentity now = detail::identityOf(path);
     if (!save.identity.known || !now.known || now.size != save.identity.size) return false;
     if (save.identity.settled && now.sameFileAs(save.identity)) return true;
-    return sha1(fs::readFile(path)) == save.bytesHash;
+    return detail::textHash(fs::readFile(path)) == save.bytesHash;
 }
 
 MailError gone(const detail::StagedSave& save) {
@@ -284,7 +284,7 @@ void stage(SaveBatch::State& batch, StagedSave save) {
         }
         if (save.unread) earlier.unread = save.unread;
         if (save.flagged) earlier.flagged = save.flagged;
-        if (earlier.bytesHash.isEmpty()) earlier.bytesHash = save.bytesHash;
+        if (!earlier.bytesHash) earlier.bytesHash = save.bytesHash;
         earlier.checkText = earlier.checkText || save.checkText;
         earlier.checkRecords = earlier.checkRecords || save.checkRecords;
         earlier.current = save.current;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,7 +22,9 @@ struct StagedSave {
     const void* source = nullptr;  // the object that saved it
     // What the disk held when the message was read, for the checks at the commit.
     FileIdentity identity;
-    QByteArray bytesHash;  // of the text read, for a file its identity alone cannot vouch for
+    // Of the text read, for a file its identity alone cannot vouch for: a fast hash, as it is
+    // taken of every message saved and only tells what another program changed.
+    std::optional<size_t> bytesHash;
     QByteArray recordsHash;
     bool checkText = false;
     bool checkRecords = false;
@@ -35,6 +38,8 @@ struct StagedSave {
     std::function<void(const StagedSave& save, const std::optional<MailError>& failure, const QString& path)>
         done;
 };
+
+inline size_t textHash(const QByteArray& bytes) { return qHashBits(bytes.constData(), size_t(bytes.size())); }
 
 // The batch open on the calling thread, or null.
 SaveBatch::State* openBatch();
