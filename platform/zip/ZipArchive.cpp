@@ -16,9 +16,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -247,9 +250,25 @@ qint64 slicedBound(z_stream* zs, qint64 size) {
            qint64(deflateBound(zs, uLong(rest))) + kSliceFlush;
 }
 
-QThreadPool& slicePool() {
-    static QThreadPool pool;
-    return pool;
+// The pool and the count of slices its threads are deflating. Neither is ever freed: at exit,
+// QThreadPool's destructor would wait for every thread it counted, also one the system refused
+// to create, which never ends. Exit waits only for the slices being deflated.
+struct SlicePool {
+    QThreadPool threads;
+    std::mutex mutex;
+    std::condition_variable idle;
+    int busy = 0;
+};
+
+SlicePool& slicePool() {
+    static SlicePool* const pool = new SlicePool;
+    static const struct WaitAtExit {
+        ~WaitAtExit() {
+            std::unique_lock lock(pool->mutex);
+            pool->idle.wait(lock, [] { return pool->busy == 0; });
+        }
+    } waitAtExit;
+    return *pool;
 }
 
 // Slices in flight, handed out in input order. Whoever claims a slice first deflates it: a
@@ -261,12 +280,14 @@ public:
         // Slices of a failed add that no worker has started are dropped; the workers hold theirs.
         for (const Job& job : m_jobs) job.slice->claimed.exchange(true);
     }
-    bool full() const { return qsizetype(m_jobs.size()) >= 2 * std::max(1, slicePool().maxThreadCount()); }
+    bool full() const {
+        return qsizetype(m_jobs.size()) >= 2 * std::max(1, slicePool().threads.maxThreadCount());
+    }
     bool empty() const { return m_jobs.empty(); }
     void push(std::shared_ptr<Slice> slice) {
         std::future<bool> done = slice->done.get_future();
         // A lone last slice, all of a small file, needs no worker.
-        if (!slice->last || !m_jobs.empty()) slicePool().start([slice] { claim(*slice); });
+        if (!slice->last || !m_jobs.empty()) slicePool().threads.start([slice] { work(*slice); });
         m_jobs.push_back({std::move(slice), std::move(done)});
     }
     // The oldest slice once it is deflated, or null when deflating it failed.
@@ -278,8 +299,25 @@ public:
     }
 
 private:
+    static void work(Slice& s) {
+        SlicePool& pool = slicePool();
+        {
+            const std::lock_guard lock(pool.mutex);
+            ++pool.busy;
+        }
+        claim(s);
+        const std::lock_guard lock(pool.mutex);
+        if (--pool.busy == 0) pool.idle.notify_all();
+    }
     static void claim(Slice& s) {
-        if (!s.claimed.exchange(true)) s.done.set_value(deflateSlice(s));
+        if (s.claimed.exchange(true)) return;
+        bool deflated = false;
+        try {
+            deflated = deflateSlice(s);
+        } catch (const std::bad_alloc&) {
+            // No memory for the slice's output: the add waiting for it fails.
+        }
+        s.done.set_value(deflated);
     }
     struct Job {
         std::shared_ptr<Slice> slice;
@@ -652,107 +690,112 @@ bool ZipArchive::addFile(const QString& sourcePath, const QString& entryName, co
         return false;
     };
 
-    qint64 pos = appendAt;
-    if (!writeAt(d->fd, local, pos)) return fail();
-    pos += local.size();
+    try {
+        qint64 pos = appendAt;
+        if (!writeAt(d->fd, local, pos)) return fail();
+        pos += local.size();
 
-    quint32 crc = crc32(0, nullptr, 0);
-    qint64 written = 0;
-    qint64 plainSize = 0;
-    if (!folder) {
-        std::optional<PkCipher> cipher;
-        if (encrypt) {
-            cipher.emplace(d->password);
-            char header[kCryptHeader];
-            QRandomGenerator::system()->generate(header, header + kCryptHeader - 1);
-            // With the sizes in a trailing descriptor, the check byte is the high byte of the time.
-            header[kCryptHeader - 1] = char(dosTime >> 8);
-            cipher->encrypt(header, kCryptHeader);
-            if (!writeAt(d->fd, header, kCryptHeader, pos)) return fail();
-            pos += kCryptHeader;
-            written += kCryptHeader;
-        }
-        SliceQueue queue;
-        QByteArray dictionary;
-        bool last = false;
-        auto writeSlice = [&](const std::shared_ptr<Slice>& slice) {
-            if (!slice) return false;
-            crc = crc32_combine(crc, slice->crc, z_off_t(slice->input.size()));
-            const qint64 produced = slice->output.size();
-            // A source that grew while being read could run into the copied directory.
-            if (pos + produced > dataLimit) return false;
-            if (cipher) cipher->encrypt(slice->output.data(), produced);
-            if (!writeAt(d->fd, slice->output.constData(), produced, pos)) return false;
-            pos += produced;
-            written += produced;
-            return true;
-        };
-        while (!last) {
-            auto slice = std::make_shared<Slice>();
-            slice->level = level;
-            slice->dictionary = dictionary;
-            slice->input.resize(kSliceSize);
-            qint64 filled = 0;
-            while (filled < kSliceSize) {
-                const qint64 want = std::min(blockSize, kSliceSize - filled);
-                const qint64 n = source.read(slice->input.data() + filled, want);
-                if (n < 0) return fail();
-                filled += n;
-                if (n < want) {
-                    last = true;
-                    break;
-                }
+        quint32 crc = crc32(0, nullptr, 0);
+        qint64 written = 0;
+        qint64 plainSize = 0;
+        if (!folder) {
+            std::optional<PkCipher> cipher;
+            if (encrypt) {
+                cipher.emplace(d->password);
+                char header[kCryptHeader];
+                QRandomGenerator::system()->generate(header, header + kCryptHeader - 1);
+                // With the sizes in a trailing descriptor, the check byte is the high byte of the time.
+                header[kCryptHeader - 1] = char(dosTime >> 8);
+                cipher->encrypt(header, kCryptHeader);
+                if (!writeAt(d->fd, header, kCryptHeader, pos)) return fail();
+                pos += kCryptHeader;
+                written += kCryptHeader;
             }
-            slice->input.truncate(filled);
-            slice->last = last;
-            plainSize += filled;
-            if (plainSize > kMax32) return fail();
-            dictionary = slice->input.right(kDictionarySize);
-            if (queue.full() && !writeSlice(queue.pop())) return fail();
-            queue.push(std::move(slice));
+            SliceQueue queue;
+            QByteArray dictionary;
+            bool last = false;
+            auto writeSlice = [&](const std::shared_ptr<Slice>& slice) {
+                if (!slice) return false;
+                crc = crc32_combine(crc, slice->crc, z_off_t(slice->input.size()));
+                const qint64 produced = slice->output.size();
+                // A source that grew while being read could run into the copied directory.
+                if (pos + produced > dataLimit) return false;
+                if (cipher) cipher->encrypt(slice->output.data(), produced);
+                if (!writeAt(d->fd, slice->output.constData(), produced, pos)) return false;
+                pos += produced;
+                written += produced;
+                return true;
+            };
+            while (!last) {
+                auto slice = std::make_shared<Slice>();
+                slice->level = level;
+                slice->dictionary = dictionary;
+                slice->input.resize(kSliceSize);
+                qint64 filled = 0;
+                while (filled < kSliceSize) {
+                    const qint64 want = std::min(blockSize, kSliceSize - filled);
+                    const qint64 n = source.read(slice->input.data() + filled, want);
+                    if (n < 0) return fail();
+                    filled += n;
+                    if (n < want) {
+                        last = true;
+                        break;
+                    }
+                }
+                slice->input.truncate(filled);
+                slice->last = last;
+                plainSize += filled;
+                if (plainSize > kMax32) return fail();
+                dictionary = slice->input.right(kDictionarySize);
+                if (queue.full() && !writeSlice(queue.pop())) return fail();
+                queue.push(std::move(slice));
+            }
+            while (!queue.empty())
+                if (!writeSlice(queue.pop())) return fail();
+            if (written > kMax32) return fail();
+            QByteArray descriptor;
+            put32(descriptor, kDescriptorSig);
+            put32(descriptor, crc);
+            put32(descriptor, quint32(written));
+            put32(descriptor, quint32(plainSize));
+            if (!writeAt(d->fd, descriptor, pos)) return fail();
+            pos += descriptor.size();
         }
-        while (!queue.empty())
-            if (!writeSlice(queue.pop())) return fail();
-        if (written > kMax32) return fail();
-        QByteArray descriptor;
-        put32(descriptor, kDescriptorSig);
-        put32(descriptor, crc);
-        put32(descriptor, quint32(written));
-        put32(descriptor, quint32(plainSize));
-        if (!writeAt(d->fd, descriptor, pos)) return fail();
-        pos += descriptor.size();
-    }
 
-    Record& r = d->records.back();
-    put32(r.raw, kCentralSig);
-    put16(r.raw, kMadeByUnix);
-    put16(r.raw, kVersionNeeded);
-    put16(r.raw, flags);
-    put16(r.raw, method);
-    put16(r.raw, dosTime);
-    put16(r.raw, dosDate);
-    put32(r.raw, crc);
-    put32(r.raw, quint32(written));
-    put32(r.raw, quint32(plainSize));
-    put16(r.raw, quint16(name.size()));
-    put16(r.raw, 0);
-    put16(r.raw, quint16(comment.size()));
-    put16(r.raw, 0);
-    put16(r.raw, 0);
-    put32(r.raw, r.external);
-    put32(r.raw, quint32(appendAt));
-    r.raw.append(name);
-    r.raw.append(comment);
-    r.info.name = stored;
-    r.info.comment = comment;
-    r.info.directory = folder;
-    r.info.encrypted = encrypt;
-    r.dosDate = dosDate;
-    r.dateDecoded = false;
-    r.info.crc32 = crc;
-    r.info.compressedSize = quint64(written);
-    r.info.size = quint64(plainSize);
-    d->pending->entryEnd = pos;
+        Record& r = d->records.back();
+        put32(r.raw, kCentralSig);
+        put16(r.raw, kMadeByUnix);
+        put16(r.raw, kVersionNeeded);
+        put16(r.raw, flags);
+        put16(r.raw, method);
+        put16(r.raw, dosTime);
+        put16(r.raw, dosDate);
+        put32(r.raw, crc);
+        put32(r.raw, quint32(written));
+        put32(r.raw, quint32(plainSize));
+        put16(r.raw, quint16(name.size()));
+        put16(r.raw, 0);
+        put16(r.raw, quint16(comment.size()));
+        put16(r.raw, 0);
+        put16(r.raw, 0);
+        put32(r.raw, r.external);
+        put32(r.raw, quint32(appendAt));
+        r.raw.append(name);
+        r.raw.append(comment);
+        r.info.name = stored;
+        r.info.comment = comment;
+        r.info.directory = folder;
+        r.info.encrypted = encrypt;
+        r.dosDate = dosDate;
+        r.dateDecoded = false;
+        r.info.crc32 = crc;
+        r.info.compressedSize = quint64(written);
+        r.info.size = quint64(plainSize);
+        d->pending->entryEnd = pos;
+    } catch (const std::bad_alloc&) {
+        // Out of memory on the way: the add fails as any other, and nothing of it stays.
+        return fail();
+    }
     d->indexLast();
     return true;
 }

@@ -73,4 +73,47 @@ TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd) {
 
 INSTANTIATE_TEST_SUITE_P(AfterMilliseconds, ZipKill, ::testing::Values(0, 20, 60, 150, 300, 600, 1200));
 
+// An add that runs out of memory, on the adding thread or on a worker deflating a slice, is a
+// failed add: the process goes on and the archive closes with what it held before.
+class ZipShortOfMemory : public ZipKill {};
+
+TEST_P(ZipShortOfMemory, AnAddThatCannotAllocateFailsAndTheArchiveStaysWhole) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer needs address space of its own";
+#endif
+    const QString archive = path(QStringLiteral("a.zip"));
+    const QByteArray old = textBytes(300 << 10, 1);
+    writeFile(path(QStringLiteral("old")), old);
+    {
+        auto z = ZipArchive::create(archive);
+        ASSERT_TRUE(z->addFile(path(QStringLiteral("old")), QStringLiteral("old.txt"), {}));
+        z->close();
+    }
+    const QByteArray big = randomBytes(24 << 20, 3);
+    writeFile(path(QStringLiteral("big")), big);
+
+    QProcess writer;
+    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/platform_zip_add_helper"),
+                 {archive, path(QStringLiteral("big")), QStringLiteral("big.bin"), QStringLiteral("pw"),
+                  QString::number(GetParam())});
+    ASSERT_TRUE(writer.waitForFinished(120000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit) << "headroom " << GetParam();
+    ASSERT_TRUE(writer.exitCode() == 0 || writer.exitCode() == 1) << writer.exitCode();
+
+    auto z = ZipArchive::open(archive);
+    ASSERT_EQ(z->entryCount(), writer.exitCode() == 0 ? 2 : 1);
+    ASSERT_TRUE(z->extractEntry(0, path(QStringLiteral("out"))));
+    EXPECT_EQ(readFile(path(QStringLiteral("out/old.txt"))), old);
+    if (z->entryCount() == 2) {
+        z->setPassword("pw");
+        ASSERT_TRUE(z->extractEntry(1, path(QStringLiteral("out"))));
+        EXPECT_TRUE(readFile(path(QStringLiteral("out/big.bin"))) == big);
+    }
+}
+
+// From none to enough: allocations fail on the adding thread, on workers, or not at all.
+INSTANTIATE_TEST_SUITE_P(HeadroomBytes, ZipShortOfMemory,
+                         ::testing::Values(0, 64 << 10, 256 << 10, 1 << 20, 4 << 20, 12 << 20, 40 << 20,
+                                           200 << 20));
+
 }  // namespace
