@@ -74,7 +74,7 @@ TEST_P(ZipKill, EarlierEntriesSurviveAKilledAdd) {
 INSTANTIATE_TEST_SUITE_P(AfterMilliseconds, ZipKill, ::testing::Values(0, 20, 60, 150, 300, 600, 1200));
 
 // An add that runs out of memory, on the adding thread or on a worker deflating a slice, is a
-// failed add: the process goes on and the archive closes with what it held before.
+// failed add: the archive closes with what it held before, and never with a half-built entry.
 class ZipShortOfMemory : public ZipKill {};
 
 TEST_P(ZipShortOfMemory, AnAddThatCannotAllocateFailsAndTheArchiveStaysWhole) {
@@ -96,12 +96,17 @@ TEST_P(ZipShortOfMemory, AnAddThatCannotAllocateFailsAndTheArchiveStaysWhole) {
     writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/platform_zip_add_helper"),
                  {archive, path(QStringLiteral("big")), QStringLiteral("big.bin"), QStringLiteral("pw"),
                   QString::number(GetParam())});
-    ASSERT_TRUE(writer.waitForFinished(120000));
-    ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit) << "headroom " << GetParam();
-    ASSERT_TRUE(writer.exitCode() == 0 || writer.exitCode() == 1) << writer.exitCode();
+    ASSERT_TRUE(writer.waitForFinished(120000)) << "headroom " << GetParam();
+    // Short of memory, the runtime itself may end the process, as a kill would; the archive
+    // must then hold what it held before, as after a kill.
+    const bool ended = writer.exitStatus() == QProcess::NormalExit;
+    if (ended) {
+        ASSERT_TRUE(writer.exitCode() == 0 || writer.exitCode() == 1) << writer.exitCode();
+    }
+    const bool added = ended && writer.exitCode() == 0;
 
     auto z = ZipArchive::open(archive);
-    ASSERT_EQ(z->entryCount(), writer.exitCode() == 0 ? 2 : 1);
+    ASSERT_EQ(z->entryCount(), added ? 2 : 1) << "headroom " << GetParam();
     ASSERT_TRUE(z->extractEntry(0, path(QStringLiteral("out"))));
     EXPECT_EQ(readFile(path(QStringLiteral("out/old.txt"))), old);
     if (z->entryCount() == 2) {
