@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/control/HandOverFile.h"
 #include "common/engine/MessageMarkers.h"
@@ -86,7 +87,9 @@ struct RuleRun {
     }
     ~RuleRun() { session.Logoff(); }
 
-    void run() {
+    // `watch` may stand between the run and the opened folder, to see the calls it gets.
+    void run(platform::ui::CBCGPGridRow* summary = nullptr,
+             const std::function<DispatchRef(const DispatchRef&)>& watch = {}) {
         QString error;
         ASSERT_TRUE(session.Logon(error)) << error.toStdString();
         ASSERT_TRUE(session.OpenStore(fx.storeEntryId(kStore), kStore, QString()));
@@ -95,7 +98,7 @@ struct RuleRun {
         ASSERT_EQ(session.OpenFolder(QStringLiteral("Inbox\\"), folder, QString(), folderId), 1);
         ASSERT_FALSE(folder.isNull());
         processor.SetLocation(kInbox, folderId, fx.storeEntryId(kStore));
-        COrbanelOutlookFile::ProcessFolder(&session, folder, &details, nullptr);
+        COrbanelOutlookFile::ProcessFolder(&session, watch ? watch(folder) : folder, &details, summary);
     }
 
     std::shared_ptr<platform::mailstore::Message> message(int i, const QString& folder = kInbox) const {
