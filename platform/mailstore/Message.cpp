@@ -682,6 +682,12 @@ bool Message::isDirty() const { return d->contentDirty || d->metaDirty || d->fla
 QByteArray Message::serialize() const { return mime::serialize(GMIME_OBJECT(d->mime)); }
 
 namespace {
+// Of the text read, taken once: by the worker that read it ahead, else here.
+size_t fileHashOf(MessageData& d) {
+    if (!d.fileHash) d.fileHash = detail::textHash(d.fileBytes);
+    return *d.fileHash;
+}
+
 QByteArray buildRecords(MessageData& d) {
     QJsonObject meta;
     if (!d.named.isEmpty()) meta.insert(QStringLiteral("named"), toJson(d.named));
@@ -765,6 +771,7 @@ void Message::save() {
     d->path = target;
     if (d->contentDirty) {
         d->fileBytes = text;
+        d->fileHash.reset();
         d->fileIdentity = identityOf(target);
     }
     if (d->metaDirty) d->metaHash = records.isEmpty() ? QByteArray() : sha1(records);
@@ -780,7 +787,7 @@ void Message::stage(SaveBatch::State& batch, const QString& current) {
     save.current = current;
     save.source = d.get();
     save.identity = d->fileIdentity;
-    if (d->contentDirty) save.bytesHash = detail::textHash(d->fileBytes);
+    if (d->contentDirty) save.bytesHash = fileHashOf(*d);
     save.recordsHash = d->metaHash;
     save.checkText = d->contentDirty;
     save.checkRecords = d->metaDirty;
@@ -820,6 +827,7 @@ void Message::stage(SaveBatch::State& batch, const QString& current) {
         m.diskFlags = detail::infoFlagsOf(QFileInfo(path).fileName());
         if (!saved.text.isEmpty()) {
             m.fileBytes = saved.text;
+            m.fileHash.reset();
             m.fileIdentity = identityOf(path);
         }
         if (saved.recordsChanged) m.metaHash = saved.records.isEmpty() ? QByteArray() : sha1(saved.records);

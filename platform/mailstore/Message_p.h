@@ -50,6 +50,8 @@ struct MessageData {
     QString path;
     QString diskFlags;     // the info letters of the file as read
     QByteArray fileBytes;  // the file as read (or as last written)
+    // detail::textHash of fileBytes once taken: a read-ahead worker takes it as it reads.
+    std::optional<size_t> fileHash;
     FileIdentity fileIdentity;
     QByteArray metaHash;  // of the records as read (empty: none)
     QByteArray rawHeaders;

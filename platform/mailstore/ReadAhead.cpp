@@ -140,6 +140,7 @@ std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
         const QString file = detail::locateMessage(d.folder->directory(), unique, d.files.at(index));
         if (!file.isEmpty()) {
             message = Message::load(d.folder, unique, file);
+            message->d->fileHash = detail::textHash(message->d->fileBytes);
             for (const auto& a : message->d->attachments)
                 if (!a->decoded) a->decoded = mime::content(a->object, &a->whole);
         }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/mailstore/MailStore.h"
@@ -191,6 +192,41 @@ TEST(ReadAhead, AChangeAfterTheMessageWasTakenStillMeetsTheConflictCheck) {
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), theirs);
+}
+
+// The hash its worker took of what it read still lets the commit find another program's
+// rewrite of the same size, in place or as a new file, made after the save was staged.
+TEST(ReadAhead, ARewriteOfTheSameSizeBeforeTheCommitKeepsTheOtherProgramsText) {
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "new file");
+        StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(3)}}}});
+        auto folder = fx.folder(Inbox);
+        const QStringList names = folder->messageNames();
+        const QString path = fx.messageFile(Inbox, 1);
+        Reads reads;
+        std::optional<SaveBatch> batch(std::in_place);
+        MessageReadAhead ahead(folder, names, {.messages = 2});
+        ahead.open(0);
+        ASSERT_TRUE(reads.waitFor({names[1]}));
+        auto taken = ahead.open(1);
+        taken->removeAttachment(0);
+        taken->save();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray theirs = file.readAll().replace("Subject: m1", "Subject: zz");
+        if (inPlace) {
+            file.seek(0);
+            file.write(theirs);
+            file.close();
+        } else {
+            file.close();
+            replaceFile(path, theirs);
+        }
+        batch.reset();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), theirs);
+        EXPECT_TRUE(taken->isDirty()) << "the change stays unsaved";
+    }
 }
 
 TEST(ReadAhead, ASaveStagedOnTheCallersThreadIsCommittedAndSeen) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 #include <thread>
 
 #include "platform/mailstore/IoStats_p.h"
@@ -271,6 +272,30 @@ TEST(SaveBatch, ALaterSaveThroughAnotherObjectOfTheMessageIsRefused) {
         EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Other")), std::nullopt);
         first->setFlagStatus(2);
         EXPECT_NO_THROW(first->save()) << "the first object goes on from what it wrote";
+    }
+}
+
+// An object goes on from the text it last wrote, alone or at a commit: its next change of the
+// text in a batch is committed, not taken for another program's.
+TEST(SaveBatch, ATextChangedAgainAfterItsSaveIsCommittedAgain) {
+    for (const bool firstBatched : {false, true}) {
+        SCOPED_TRACE(firstBatched ? "batched" : "alone");
+        StoreFixture fx{{{.folders = {{.path = QStringLiteral("Inbox"),
+                                       .messages = {twoFiles(QStringLiteral("one"))}}}}}};
+        auto message = fx.message(Inbox, 0);
+        {
+            std::optional<SaveBatch> batch;
+            if (firstBatched) batch.emplace();
+            message->removeAttachment(0);
+            message->save();
+        }
+        {
+            SaveBatch batch;
+            message->removeAttachment(0);
+            message->save();
+        }
+        EXPECT_FALSE(message->isDirty());
+        EXPECT_EQ(fx.message(Inbox, 0)->attachmentCount(), 0);
     }
 }
 
