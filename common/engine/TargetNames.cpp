@@ -1,6 +1,9 @@
 #include "common/engine/TargetNames.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/control/CounterFormat.h"
@@ -9,10 +12,12 @@
 
 namespace {
 
-// A symbolic link counts as a file, a dangling one too: a name it holds is never free.
+// A symbolic link counts as a file, a dangling one too: a name it holds is never free. One
+// look at the name itself tells both; the counters probe many names per attachment.
 bool exists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    if (path.isEmpty() || path.contains(QChar(0))) return false;  // names no file
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 void removeTrailing(QString& text, QChar c) {

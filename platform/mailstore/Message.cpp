@@ -200,7 +200,15 @@ QString withFlag(QString flags, QChar letter, bool on) {
 }
 
 QString mozillaDate() {
-    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    // It shows whole seconds, and a run links many attachments within each.
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    if (const qint64 now = QDateTime::currentSecsSinceEpoch(); now != second) {
+        text = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(now),
+                                     QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+        second = now;
+    }
+    return text;
 }
 
 QByteArray linkBody(const QString& path) {
@@ -210,6 +218,8 @@ QByteArray linkBody(const QString& path) {
 // The link part's headers and body follow its recorded path, so other mail programs show where
 // the file went.
 void writeLinkForm(AttachmentData& a, const QString& path) {
+    // Written for this path already (the long and the short path are set alike): it stays.
+    if (a.formPath == path) return;
     GMimeObject* object = a.object;
     const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
     g_mime_object_set_header(object, "X-Mozilla-External-Attachment-URL", url.constData(), nullptr);
@@ -218,6 +228,7 @@ void writeLinkForm(AttachmentData& a, const QString& path) {
     if (GMIME_IS_PART(object))
         mime::setPartBytes(GMIME_PART(object), linkBody(path), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     a.decoded.reset();
+    a.formPath = path;
 }
 
 QJsonObject toJson(const QMap<QString, QString>& map) {
@@ -971,6 +982,7 @@ void Attachment::setContents(const QByteArray& bytes) {
         throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
     mime::setPartBytes(GMIME_PART(d->object), bytes, GMIME_CONTENT_ENCODING_BASE64);
     d->decoded = bytes;
+    d->formPath.reset();
     m.contentDirty = true;
     if (d->link || !d->props.isEmpty()) m.metaDirty = true;  // the record's key follows the bytes
 }

@@ -22,6 +22,7 @@ struct AttachmentData {
     QMap<QString, QString> props;       // tag key -> value, recorded beside the folder
     std::optional<QByteArray> decoded;  // the decoded contents, once asked for
     bool whole = true;                  // the decoding lost nothing (known once decoded)
+    std::optional<QString> formPath;    // the path a link's headers and body were last written for
 
     ~AttachmentData();
 };

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "platform/redemption/tests/RdoTestSupport.h"
 
@@ -98,6 +99,40 @@ TEST(Save, RemovingAndLinkingKeepsOtherPartsAndParsesElsewhere) {
     EXPECT_EQ(get(reread, 7).toString(), saved);
     EXPECT_EQ(get(reread, 103).toString(), QStringLiteral("b ä.docx<Zip File Name>"));
     EXPECT_EQ(get(reread, 104).toString(), QStringLiteral("b ä.docx"));
+}
+
+// The link's headers and body follow each new path it is given, one set back to an earlier
+// path too; setting the path it already has changes nothing of it.
+TEST(Save, ALinkFollowsEachPathItIsGiven) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = {mailWithFiles()}}}}});
+    DispatchRef session = logon();
+    DispatchRef message = firstMessage(session, fx, Inbox);
+    DispatchRef attachments = get(message, 73).toDispatch();
+    const QString first = fx.root() + QStringLiteral("/saved/b.docx");
+    const QString second = fx.root() + QStringLiteral("/moved/b (2).docx");
+    DispatchRef link =
+        call(attachments, 101, {str(first), i4(4), i4(2), str(QStringLiteral("b.docx"))}).toDispatch();
+    auto linkPart = [&] {
+        call(message, 6);
+        const QJsonArray parts = pythonParts(fx.messageFile(Inbox, 0));
+        return parts.isEmpty() ? QJsonObject() : parts.last().toObject();
+    };
+    auto url = [](const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); };
+    auto body = [](const QString& path) {
+        return QStringLiteral("The attachment was saved to the file\n%1\n").arg(path);
+    };
+    const struct {
+        std::uint32_t tag;
+        QString path;
+    } steps[] = {
+        {LongPath, first}, {ShortPath, first}, {LongPath, second}, {ShortPath, second}, {LongPath, first}};
+    for (const auto& step : steps) {
+        put(link, 3, {i4(tagInt(step.tag)), str(step.path)});
+        const QJsonObject part = linkPart();
+        EXPECT_EQ(part.value(QStringLiteral("url")).toString(), url(step.path)) << step.path.toStdString();
+        EXPECT_EQ(QString::fromUtf8(part.value(QStringLiteral("payload")).toString().toLatin1()),
+                  body(step.path));
+    }
 }
 
 TEST(Save, UnchangedMessageIsNotRewritten) {
