@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -97,7 +98,8 @@ PendingFolders& pending() {
 
 // Starts the writeback of files on a thread of its own: starting it can wait for the disk
 // (blocks are placed then), which the writer need not do. A failure here only leaves the
-// work to the file's later sync.
+// work to the file's later sync. The thread is woken for several files at once, since each
+// wake costs the writer a system call; a sync wakes it for what is left.
 class WritebackStarter {
 public:
     // Takes a descriptor of its own for the file, closed once its writeback is started.
@@ -107,7 +109,11 @@ public:
         const std::lock_guard lock(m_mutex);
         if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
         m_queue.push_back(own);
-        m_wake.notify_one();
+        if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
+    }
+    void kick() {
+        const std::lock_guard lock(m_mutex);
+        if (!m_queue.empty()) m_wake.notify_one();
     }
     ~WritebackStarter() {
         {
@@ -119,6 +125,7 @@ public:
     }
 
 private:
+    static constexpr size_t kFilesPerWake = 8;
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -144,23 +151,99 @@ WritebackStarter& writeback() {
     return starter;
 }
 
-// A fresh temporary file in dir holding bytes, open; synced, or with its writeback started.
-// On failure it is gone and MailError raised.
-OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode, bool sync) {
+bool writeNew(const QByteArray& name, const QByteArray& bytes, int mode, int& fd) {
+    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) return false;
+    if (writeAll(fd, bytes)) return true;
+    const int err = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    errno = err;
+    return false;
+}
+
+// Writes the files staged for a commit on a thread of its own: nothing reads them before the
+// commit, which waits for them, so their creation and writing need not hold up the saver.
+class StagedWriter {
+public:
+    // The starter it hands files to outlives it.
+    StagedWriter() { writeback(); }
+    std::shared_future<bool> write(const QString& path, QByteArray bytes) {
+        Job job{QFile::encodeName(path), std::move(bytes), {}};
+        std::shared_future<bool> written = job.written.get_future().share();
+        const std::lock_guard lock(m_mutex);
+        if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
+        m_queue.push_back(std::move(job));
+        if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
+        return written;
+    }
+    void kick() {
+        const std::lock_guard lock(m_mutex);
+        if (!m_queue.empty()) m_wake.notify_one();
+    }
+    ~StagedWriter() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_wake.notify_one();
+        }
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+private:
+    static constexpr size_t kFilesPerWake = 4;
+    struct Job {
+        QByteArray name, bytes;
+        std::promise<bool> written;
+    };
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            int fd = -1;
+            bool written = writeNew(job.name, job.bytes, 0600, fd);
+            if (written) {
+                writeback().start(fd);
+                if (::close(fd) != 0) {
+                    ::unlink(job.name.constData());
+                    written = false;
+                }
+            }
+            job.written.set_value(written);
+            lock.lock();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    std::thread m_worker;
+    bool m_stopping = false;
+};
+
+StagedWriter& stagedWriter() {
+    static StagedWriter writer;
+    return writer;
+}
+
+// A fresh temporary file in dir holding bytes, synced and open. On failure it is gone and
+// MailError raised.
+OpenFile writeTemporary(const QString& dir, const QByteArray& bytes, int mode) {
     const QString tmp = dir + QStringLiteral("/.tmp-") + randomHexId(8);
     const QByteArray tmpName = QFile::encodeName(tmp);
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
-    if (fd < 0) fail(QStringLiteral("Cannot create"), tmp);
-    const bool written =
-        writeAll(fd, bytes) && (!sync || timedSync(fd, tmp, detail::ioCounters().fileSyncs) == 0);
-    if (!written) {
+    int fd = -1;
+    if (!writeNew(tmpName, bytes, mode, fd))
+        fail(fd < 0 ? QStringLiteral("Cannot create") : QStringLiteral("Cannot write"), tmp);
+    if (timedSync(fd, tmp, detail::ioCounters().fileSyncs) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmpName.constData());
         errno = err;
         fail(QStringLiteral("Cannot write"), tmp);
     }
-    if (!sync) writeback().start(fd);
     return {fd, tmp};
 }
 
@@ -176,7 +259,7 @@ void renameInto(const OpenFile& file, const QString& path) {
 }
 
 void writeSynced(const QString& path, const QByteArray& bytes, const QString& dir, int mode) {
-    const OpenFile file = writeTemporary(dir, bytes, mode, true);
+    const OpenFile file = writeTemporary(dir, bytes, mode);
     if (::close(file.fd) != 0) {
         ::unlink(QFile::encodeName(file.path).constData());
         fail(QStringLiteral("Cannot write"), file.path);
@@ -219,22 +302,33 @@ void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int m
 
 OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode) {
     const QString dir = QFileInfo(path).absolutePath();
+    const QByteArray name = QFile::encodeName(path);
+    // A free name is written in place: no link can name it yet, and a failed write takes it
+    // away again.
+    int fd = -1;
+    if (writeNew(name, bytes, mode, fd)) {
+        writeback().start(fd);
+        folderNeedsSync(dir);
+        return {fd, path};
+    }
+    if (fd >= 0 || errno != EEXIST)
+        fail(fd < 0 ? QStringLiteral("Cannot create") : QStringLiteral("Cannot write"), path);
     // A file it replaces may be what an earlier link names: it gives way only to whole data.
-    struct stat st {};
-    const bool replaces = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-    const OpenFile file = writeTemporary(dir, bytes, mode, replaces);
+    const OpenFile file = writeTemporary(dir, bytes, mode);
     renameInto(file, path);
     folderNeedsSync(dir);
     return {file.fd, path};
 }
 
-QString writeStaged(const QString& dir, const QByteArray& bytes) {
-    const OpenFile file = writeTemporary(dir, bytes, 0600, false);
-    if (::close(file.fd) != 0) {
-        ::unlink(QFile::encodeName(file.path).constData());
-        fail(QStringLiteral("Cannot write"), file.path);
-    }
-    return file.path;
+StagedFile writeStaged(const QString& dir, QByteArray bytes) {
+    const QString path = dir + QStringLiteral("/.tmp-") + randomHexId(8);
+    return {path, stagedWriter().write(path, std::move(bytes))};
+}
+
+bool StagedFile::wait() const {
+    if (!written.valid()) return true;
+    stagedWriter().kick();
+    return written.get();
 }
 
 namespace {
@@ -254,6 +348,7 @@ void inParallel(size_t count, const std::function<void(size_t)>& call) {
 }  // namespace
 
 std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
+    writeback().kick();
     std::vector<char> durable(files.size(), 0);
     QElapsedTimer timer;
     timer.start();
@@ -378,8 +473,10 @@ FileLock::~FileLock() {
 }
 
 QString randomHexId(int bytes) {
-    QByteArray raw(bytes, '\0');
-    for (int i = 0; i < bytes; ++i) raw[i] = char(QRandomGenerator::system()->bounded(256));
+    // Drawn in one call: each call on the system's generator may be a system call.
+    std::vector<quint32> words(size_t(bytes + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    const QByteArray raw(reinterpret_cast<const char*>(words.data()), bytes);
     return QString::fromLatin1(raw.toHex().toUpper());
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <vector>
 
 namespace platform::mailstore::fs {
@@ -24,11 +25,19 @@ struct OpenFile {
     QString path;
 };
 // As writeFolderSyncDeferred, but the file's data is not synced either (unless it replaces a
-// file): its writeback is started and the file stays open for syncFiles.
+// file): a free name is written in place, its writeback is started and the file stays open for
+// syncFiles.
 OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600);
-// Writes bytes to a fresh file in dir and starts its writeback; the file waits for syncFiles
-// and a rename. Returns its path. Raises MailError Io, leaving no file.
-QString writeStaged(const QString& dir, const QByteArray& bytes);
+// A fresh file being written on the store's writer thread.
+struct StagedFile {
+    QString path;  // empty: no file
+    std::shared_future<bool> written;
+    // Waits for the write: false when it failed, and the file is then gone.
+    bool wait() const;
+};
+// Names a fresh file in dir and returns at once; the writer thread writes bytes there and
+// starts its writeback. The file waits for syncFiles and a rename.
+StagedFile writeStaged(const QString& dir, QByteArray bytes);
 // Syncs the files all at once, so the disk serves them together, and closes them; per file,
 // whether it is durable.
 std::vector<bool> syncFiles(const std::vector<OpenFile>& files);

@@ -810,12 +810,7 @@ void Message::stage(SaveBatch::State& batch, const QString& current) {
     }
     if (d->contentDirty) {
         save.text = serialize();
-        try {
-            save.textFile = fs::writeStaged(dir + QStringLiteral("/tmp"), save.text);
-        } catch (const MailError&) {
-            if (!save.recordsFile.isEmpty()) ::unlink(QFile::encodeName(save.recordsFile).constData());
-            throw;
-        }
+        save.textFile = fs::writeStaged(dir + QStringLiteral("/tmp"), save.text);
     }
     if (d->flagsDirty) {
         save.unread = d->unread;

@@ -37,11 +37,14 @@ std::map<std::thread::id, std::weak_ptr<SaveBatch::State>>& registry() {
     return batches;
 }
 
-void removeFile(const QString& path) {
-    if (!path.isEmpty()) ::unlink(QFile::encodeName(path).constData());
+// Removes a staged file once its write is done, so the writer cannot make it after.
+void removeFile(fs::StagedFile& file) {
+    if (file.path.isEmpty()) return;
+    if (file.wait()) ::unlink(QFile::encodeName(file.path).constData());
+    file = {};
 }
 
-void discard(const detail::StagedSave& save) {
+void discard(detail::StagedSave& save) {
     removeFile(save.textFile);
     removeFile(save.recordsFile);
 }
@@ -116,6 +119,7 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
     for (size_t i = 0; i < saves.size(); ++i) {
         detail::StagedSave& save = *saves[i];
         Outcome& outcome = *outcomes[i];
+        if (outcome.failure) continue;
         try {
             outcome.path = detail::locateMessage(dir, save.unique, save.current);
             if (outcome.path.isEmpty()) throw gone(save);
@@ -132,9 +136,9 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
             outcome.failure = e;
             continue;
         }
-        for (const QString* file : {&save.recordsFile, &save.textFile}) {
-            if (file->isEmpty()) continue;
-            toSync.append(*file);
+        for (const fs::StagedFile* file : {&save.recordsFile, &save.textFile}) {
+            if (file->path.isEmpty()) continue;
+            toSync.append(file->path);
             synced.push_back(i);
         }
     }
@@ -158,15 +162,16 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         if (outcomes[i]->failure || !save.recordsChanged) continue;
         const QString metaFile = detail::metaPath(dir, save.unique);
         holdOld(metaFile);
-        const int rc = save.recordsFile.isEmpty() ? ::unlink(QFile::encodeName(metaFile).constData())
-                                                  : ::rename(QFile::encodeName(save.recordsFile).constData(),
-                                                             QFile::encodeName(metaFile).constData());
-        if (rc != 0 && !(save.recordsFile.isEmpty() && errno == ENOENT)) {
+        const bool none = save.recordsFile.path.isEmpty();
+        const int rc = none ? ::unlink(QFile::encodeName(metaFile).constData())
+                            : ::rename(QFile::encodeName(save.recordsFile.path).constData(),
+                                       QFile::encodeName(metaFile).constData());
+        if (rc != 0 && !(none && errno == ENOENT)) {
             outcomes[i]->failure = MailError(
                 Code::Io, QStringLiteral("Cannot write the records of message %1").arg(save.unique));
             continue;
         }
-        save.recordsFile.clear();
+        save.recordsFile = {};
         recordsMoved = true;
     }
     if (recordsMoved) fs::syncFolder(detail::dataDir(dir) + QStringLiteral("/meta"));
@@ -178,17 +183,17 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
         detail::StagedSave& save = *saves[i];
         Outcome& outcome = *outcomes[i];
         if (outcome.failure) continue;
-        bool textIn = save.textFile.isEmpty();
+        bool textIn = save.textFile.path.isEmpty();
         try {
             QString current = detail::locateMessage(dir, save.unique, outcome.path);
             if (current.isEmpty()) throw gone(save);
             if (save.checkText && !unchangedSince(current, save)) throw changed(save);
             if (!textIn) {
                 holdOld(current);
-                if (::rename(QFile::encodeName(save.textFile).constData(),
+                if (::rename(QFile::encodeName(save.textFile.path).constData(),
                              QFile::encodeName(current).constData()) != 0)
                     throw MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(save.unique));
-                save.textFile.clear();
+                save.textFile = {};
                 textIn = true;
             }
             folders.insert(QFileInfo(current).absolutePath());
@@ -231,6 +236,15 @@ void SaveBatch::State::commit() {
     fs::syncPendingFolders();
 
     std::vector<Outcome> outcomes(staged.size());
+    // The staged files are written by now, or their saves fail.
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!staged[i].recordsFile.wait())
+            outcomes[i].failure = MailError(
+                Code::Io, QStringLiteral("Cannot write the records of message %1").arg(staged[i].unique));
+        if (!staged[i].textFile.wait())
+            outcomes[i].failure =
+                MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(staged[i].unique));
+    }
     if (!copiesDurable) {
         for (Outcome& outcome : outcomes)
             outcome.failure = MailError(Code::Io, QStringLiteral("A saved copy could not be made durable"));
@@ -271,7 +285,7 @@ SaveBatch::State* openBatch() {
 void stage(SaveBatch::State& batch, StagedSave save) {
     for (StagedSave& earlier : batch.saves) {
         if (earlier.dir != save.dir || earlier.unique != save.unique) continue;
-        if (!save.textFile.isEmpty()) {
+        if (!save.textFile.path.isEmpty()) {
             removeFile(earlier.textFile);
             earlier.textFile = save.textFile;
             earlier.text = save.text;

@@ -28,10 +28,10 @@ struct StagedSave {
     QByteArray recordsHash;
     bool checkText = false;
     bool checkRecords = false;
-    QString textFile;  // in tmp/; empty when the text stays
+    fs::StagedFile textFile;  // in tmp/; none when the text stays
     QByteArray text;
     bool recordsChanged = false;
-    QString recordsFile;  // beside the records; empty with recordsChanged: they go
+    fs::StagedFile recordsFile;  // beside the records; none with recordsChanged: they go
     QByteArray records;
     std::optional<bool> unread, flagged;  // the info letters to set
     // Told the outcome (no failure: the file now at `path` holds the save).

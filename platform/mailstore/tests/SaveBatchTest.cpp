@@ -179,6 +179,36 @@ TEST(SaveBatch, AMessageChangedBeforeTheCommitKeepsTheOtherProgramsChange) {
     }
 }
 
+// The staged texts are written beside the saver: one the writer could not write fails its
+// message at the commit, which keeps its mail and records as they were, beside its copies;
+// the batch's other messages are committed.
+TEST(SaveBatch, AStagedTextThatCouldNotBeWrittenFailsOnlyItsMessage) {
+    StoreFixture fx{
+        {{.folders = {{.path = QStringLiteral("Inbox"), .messages = {twoFiles(QStringLiteral("one"))}},
+                      {.path = QStringLiteral("Archive"), .messages = {twoFiles(QStringLiteral("two"))}}}}}};
+    QTemporaryDir target;
+    auto failing = fx.message(Inbox, 0);
+    auto other = fx.message(Archive, 0);
+    const QString dir = failing->folder()->directory();
+    const QByteArray before = bytesOf(failing->filePath());
+    // Another program took the folder for new texts away.
+    ASSERT_TRUE(QDir(dir + QStringLiteral("/tmp")).removeRecursively());
+    std::optional<SaveBatch> batch(std::in_place);
+    detach(*failing, target.path());
+    detach(*other, target.path() + QStringLiteral("/2"));
+    batch->commit();
+
+    auto reread = fx.message(Inbox, 0);
+    EXPECT_EQ(bytesOf(reread->filePath()), before);
+    EXPECT_EQ(reread->namedProperty(Guid, QStringLiteral("Done")), std::nullopt);
+    EXPECT_TRUE(QDir(dir + QStringLiteral("/.tavrin/meta")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(bytesOf(target.filePath(QStringLiteral("a.pdf"))), QByteArray("%PDF a"));
+    EXPECT_EQ(fx.message(Archive, 0)->attachmentCount(), 0);
+    EXPECT_EQ(fx.message(Archive, 0)->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
+    batch.reset();
+    EXPECT_THROW(failing->save(), MailError);
+}
+
 // A copy or move takes the message as saved; one whose save the commit refused stays.
 TEST_F(Batched, AMoveCommitsFirstAndStopsWhenTheCommitRefusedTheMessage) {
     auto archive = fx.folder(Archive);
