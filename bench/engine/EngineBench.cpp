@@ -152,10 +152,12 @@ int main(int argc, char** argv) {
         << mb / ruleSeconds << " MB/s)\n";
     out << "  parse: " << Seconds(io.parseNs) << " s, decode: " << Seconds(io.decodeNs)
         << " s, save: " << Seconds(io.saveNs) << " s, rewrite: " << Seconds(io.rewriteNs)
-        << " s, sync: " << Seconds(io.syncNs) << " s, waiting for read-ahead: " << Seconds(io.waitNs)
-        << " s, other: "
-        << ruleSeconds - Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.syncNs + io.waitNs)
+        << " s, commits (their syncs included): " << Seconds(io.commitNs)
+        << " s, waiting for read-ahead: " << Seconds(io.waitNs) << " s, other: "
+        << ruleSeconds -
+               Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.commitNs + io.waitNs)
         << " s\n";
+    out << "  syncs, on every thread: " << Seconds(io.syncNs) << " s\n";
     out << "  read ahead on worker threads: " << Seconds(io.aheadNs)
         << " s; message reads per message: " << double(io.messageReads) / files.size() << "\n";
     out << "  syncs per message: " << double(io.fileSyncs + io.folderSyncs) / files.size() << " ("

@@ -144,16 +144,24 @@ void COrbanelOutlookFile::ProcessFolder(COrbanelOutlookFile* session, const Disp
     } scope{processor};
     if (processor) processor->targetFoldersMade = &targetFoldersMade;
 
-    // The run's saves are made durable in groups; what a group did is shown once it is durable.
+    // The run's saves are made durable in groups, each committed while the run goes on; what a
+    // group did is shown once it is durable: at the next commit, which waits for it, or at the end.
     const bool batched = !items.isNull() && CallItems(items, DISPID_ITEMS_BEGINSAVEBATCH);
-    std::vector<std::optional<ProcessedRow>> unshown;
-    auto show = [&](platform::com::DISPID commit) {
-        if (batched) CallItems(items, commit);
-        for (const std::optional<ProcessedRow>& row : unshown) {
+    std::vector<std::optional<ProcessedRow>> unshown, committing;
+    auto showRows = [&](std::vector<std::optional<ProcessedRow>>& rows) {
+        for (const std::optional<ProcessedRow>& row : rows) {
             if (row && detailsGrid) AddRow(session->currentFolderPath, detailsGrid, *row);
             if (summaryRow) SetInt(summaryRow, 4, GetInt(summaryRow, 4) + 1);
         }
-        unshown.clear();
+        rows.clear();
+    };
+    auto show = [&](platform::com::DISPID commit) {
+        if (batched) CallItems(items, commit);
+        showRows(committing);
+        if (batched && commit == DISPID_ITEMS_COMMITSAVES)
+            std::swap(committing, unshown);
+        else
+            showRows(unshown);
     };
 
     bool goOn = true;

@@ -55,7 +55,7 @@ int timedSync(int fd, const QString& path, std::atomic<qint64>& count) {
     QElapsedTimer timer;
     timer.start();
     const int rc = ::fsync(fd);
-    detail::ioCounters().syncNs += timer.nsecsElapsed();
+    detail::addSyncTime(timer.nsecsElapsed());
     ++count;
     detail::noteSync(path);
     return rc;
@@ -353,7 +353,7 @@ std::vector<bool> syncFiles(const std::vector<OpenFile>& files) {
     QElapsedTimer timer;
     timer.start();
     inParallel(files.size(), [&](size_t i) { durable[i] = files[i].fd >= 0 && ::fsync(files[i].fd) == 0; });
-    detail::ioCounters().syncNs += timer.nsecsElapsed();
+    detail::addSyncTime(timer.nsecsElapsed());
     detail::ioCounters().fileSyncs += qint64(files.size());
     std::vector<bool> out;
     for (size_t i = 0; i < files.size(); ++i) {

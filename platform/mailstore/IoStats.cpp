@@ -30,14 +30,22 @@ void noteSync(const QString& path) {
     if (observer()) observer()(path);
 }
 
-PhaseTimer::PhaseTimer(std::atomic<qint64>& into) : m_into(into), m_syncAtStart(ioCounters().syncNs.load()) {
+namespace {
+thread_local qint64 threadSyncNs = 0;
+}
+
+void addSyncTime(qint64 ns) {
+    ioCounters().syncNs += ns;
+    threadSyncNs += ns;
+}
+
+PhaseTimer::PhaseTimer(std::atomic<qint64>& into) : m_into(into), m_syncAtStart(threadSyncNs) {
     m_timer.start();
 }
 
 PhaseTimer::~PhaseTimer() {
     // Syncs inside the phase are counted as syncs only.
-    const qint64 synced = ioCounters().syncNs.load() - m_syncAtStart;
-    m_into += m_timer.nsecsElapsed() - synced;
+    m_into += m_timer.nsecsElapsed() - (threadSyncNs - m_syncAtStart);
 }
 }  // namespace detail
 
@@ -45,13 +53,13 @@ IoStats ioStats() {
     const detail::IoCounters& c = detail::ioCounters();
     return {c.parseNs.load(), c.decodeNs.load(),  c.saveNs.load(),      c.rewriteNs.load(),
             c.syncNs.load(),  c.fileSyncs.load(), c.folderSyncs.load(), c.messageReads.load(),
-            c.aheadNs.load(), c.waitNs.load()};
+            c.aheadNs.load(), c.waitNs.load(),    c.commitNs.load()};
 }
 
 void resetIoStats() {
     detail::IoCounters& c = detail::ioCounters();
     for (std::atomic<qint64>* v : {&c.parseNs, &c.decodeNs, &c.saveNs, &c.rewriteNs, &c.syncNs, &c.fileSyncs,
-                                   &c.folderSyncs, &c.messageReads, &c.aheadNs, &c.waitNs})
+                                   &c.folderSyncs, &c.messageReads, &c.aheadNs, &c.waitNs, &c.commitNs})
         *v = 0;
 }
 

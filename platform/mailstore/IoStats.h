@@ -17,6 +17,7 @@ struct IoStats {
     qint64 messageReads = 0;  // message files read and parsed, by any thread
     qint64 aheadNs = 0;       // reading messages ahead on worker threads, all of them together
     qint64 waitNs = 0;        // waiting for a message still being read ahead
+    qint64 commitNs = 0;      // the saving thread in group commits or waiting for one, syncs included
 };
 
 IoStats ioStats();

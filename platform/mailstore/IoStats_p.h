@@ -13,7 +13,7 @@ namespace platform::mailstore::detail {
 struct IoCounters {
     std::atomic<qint64> parseNs{0}, decodeNs{0}, saveNs{0}, rewriteNs{0}, syncNs{0};
     std::atomic<qint64> fileSyncs{0}, folderSyncs{0};
-    std::atomic<qint64> messageReads{0}, aheadNs{0}, waitNs{0};
+    std::atomic<qint64> messageReads{0}, aheadNs{0}, waitNs{0}, commitNs{0};
 };
 IoCounters& ioCounters();
 
@@ -22,7 +22,10 @@ IoCounters& ioCounters();
 void setSyncObserver(std::function<void(const QString& path)> observer);
 void noteSync(const QString& path);
 
-// Adds the scope's time, less the syncs made inside it (a single thread's view), to a counter.
+// Adds a sync's time to the counters, the process's and the calling thread's.
+void addSyncTime(qint64 ns);
+
+// Adds the scope's time, less the syncs the thread made inside it, to a counter.
 class PhaseTimer {
 public:
     explicit PhaseTimer(std::atomic<qint64>& into);

@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
+#include "platform/mailstore/IoStats_p.h"
 #include "platform/mailstore/SaveBatch_p.h"
 #include "platform/mailstore/Store_p.h"
 
@@ -20,15 +23,45 @@ namespace platform::mailstore {
 
 using Code = MailError::Code;
 
+namespace {
+struct Outcome {
+    std::optional<MailError> failure;
+    QString path;
+    QByteArray recordsBefore;  // the records on disk before this commit
+    bool hadRecords = false;
+};
+
+// What one commit makes durable.
+struct Group {
+    std::vector<fs::OpenFile> copies;
+    std::vector<detail::StagedSave> saves;
+    std::vector<Outcome> outcomes;
+};
+}  // namespace
+
 struct SaveBatch::State {
     std::vector<fs::OpenFile> copies;
     std::vector<detail::StagedSave> saves;
+    // The group committed on a thread of its own, its messages' folders and names, and what
+    // stopped it; its outcomes are told on the batch's thread.
+    std::unique_ptr<Group> inFlight;
+    std::set<std::pair<QString, QString>> inFlightMessages;
+    std::exception_ptr inFlightError;
+    std::thread committer;
+
+    Group take();
     void commit();
+    void commitInBackground();
+    void finishInFlight();
+    // The batch's end has told the group's outcomes; this only keeps the thread from outliving it.
+    ~State() {
+        if (committer.joinable()) committer.join();
+    }
 };
 
 namespace {
-// Copies stay open until their sync; past this many they are synced at once, so a message with
-// many attachments cannot use up the process's files.
+// Copies stay open until their sync; past this many they are closed and synced by their names,
+// so a message with many attachments cannot use up the process's files.
 constexpr size_t kMaxOpenCopies = 256;
 
 std::mutex registryMutex;
@@ -82,40 +115,32 @@ MailError changed(const detail::StagedSave& save) {
                      QStringLiteral("The message %1 was changed by another program").arg(save.unique));
 }
 
-// Syncs and closes the copies; the ones that failed, to fail the messages of the batch.
-std::vector<fs::OpenFile> syncCopies(std::vector<fs::OpenFile>& copies) {
+// Syncs and closes the copies; whether all of them are durable.
+bool syncCopies(std::vector<fs::OpenFile>& copies) {
     std::vector<fs::OpenFile> open;
     for (const fs::OpenFile& copy : copies) {
+        const int fd = copy.fd >= 0 ? copy.fd
+                                    : ::open(QFile::encodeName(copy.path).constData(),
+                                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         // A copy already deleted (one handed to the archiver, say) has nothing left to keep.
+        if (fd < 0 && errno == ENOENT) continue;
         struct stat st {};
-        if (copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && st.st_nlink == 0)
-            ::close(copy.fd);
-        else
-            open.push_back(copy);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        open.push_back({fd, copy.path});
     }
     copies.clear();
-    std::vector<fs::OpenFile> failed;
-    for (size_t i = 0; const bool durable : fs::syncFiles(open)) {
-        if (!durable) failed.push_back({-1, open[i].path});
-        ++i;
-    }
-    return failed;
+    const std::vector<bool> durable = fs::syncFiles(open);
+    return std::all_of(durable.begin(), durable.end(), [](bool d) { return d; });
 }
-
-struct Outcome {
-    std::optional<MailError> failure;
-    QString path;
-    QByteArray recordsBefore;  // the records on disk before this commit
-    bool hadRecords = false;
-};
 
 // Steps two and three for the saves of one folder, under its lock.
 void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
                   std::vector<Outcome*>& outcomes) {
     fs::FileLock lock(detail::lockPath(dir));
     // Another program may have changed a message since it was staged; its save is dropped.
-    QStringList toSync;
-    std::vector<size_t> synced;
     for (size_t i = 0; i < saves.size(); ++i) {
         detail::StagedSave& save = *saves[i];
         Outcome& outcome = *outcomes[i];
@@ -134,19 +159,8 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
                                     .arg(save.unique));
         } catch (const MailError& e) {
             outcome.failure = e;
-            continue;
-        }
-        for (const fs::StagedFile* file : {&save.recordsFile, &save.textFile}) {
-            if (file->path.isEmpty()) continue;
-            toSync.append(file->path);
-            synced.push_back(i);
         }
     }
-    const std::vector<bool> durable = fs::syncFiles(toSync);
-    for (size_t k = 0; k < durable.size(); ++k)
-        if (!durable[k] && !outcomes[synced[k]]->failure)
-            outcomes[synced[k]]->failure = MailError(
-                Code::Io, QStringLiteral("Cannot write the message %1").arg(saves[synced[k]]->unique));
 
     // Files renamed over are freed together at the end (see fs::closeFiles).
     std::vector<int> replaced;
@@ -228,49 +242,115 @@ void commitFolder(const QString& dir, std::vector<detail::StagedSave*>& saves,
 }
 }  // namespace
 
-void SaveBatch::State::commit() {
-    std::vector<detail::StagedSave> staged = std::move(saves);
-    saves.clear();
-    // Step one: the copies' data, then the folders that hold their names.
-    const bool copiesDurable = syncCopies(copies).empty();
-    fs::syncPendingFolders();
-
-    std::vector<Outcome> outcomes(staged.size());
-    // The staged files are written by now, or their saves fail.
-    for (size_t i = 0; i < staged.size(); ++i) {
-        if (!staged[i].recordsFile.wait())
-            outcomes[i].failure = MailError(
-                Code::Io, QStringLiteral("Cannot write the records of message %1").arg(staged[i].unique));
-        if (!staged[i].textFile.wait())
-            outcomes[i].failure =
-                MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(staged[i].unique));
+namespace {
+// The staged saves' files, written and synced before any of them takes a name, or their saves fail.
+void syncStaged(Group& group) {
+    QStringList toSync;
+    std::vector<size_t> owners;
+    for (size_t i = 0; i < group.saves.size(); ++i) {
+        detail::StagedSave& save = group.saves[i];
+        Outcome& outcome = group.outcomes[i];
+        if (!save.recordsFile.wait())
+            outcome.failure = MailError(
+                Code::Io, QStringLiteral("Cannot write the records of message %1").arg(save.unique));
+        if (!save.textFile.wait())
+            outcome.failure =
+                MailError(Code::Io, QStringLiteral("Cannot write the message %1").arg(save.unique));
+        if (outcome.failure) continue;
+        for (const fs::StagedFile* file : {&save.recordsFile, &save.textFile}) {
+            if (file->path.isEmpty()) continue;
+            toSync.append(file->path);
+            owners.push_back(i);
+        }
     }
+    const std::vector<bool> durable = fs::syncFiles(toSync);
+    for (size_t k = 0; k < durable.size(); ++k)
+        if (!durable[k] && !group.outcomes[owners[k]].failure)
+            group.outcomes[owners[k]].failure = MailError(
+                Code::Io, QStringLiteral("Cannot write the message %1").arg(group.saves[owners[k]].unique));
+}
+
+void commitGroup(Group& group) {
+    group.outcomes.resize(group.saves.size());
+    // Step one: the copies' data, then the folders that hold their names.
+    const bool copiesDurable = syncCopies(group.copies);
+    fs::syncPendingFolders();
     if (!copiesDurable) {
-        for (Outcome& outcome : outcomes)
+        for (Outcome& outcome : group.outcomes)
             outcome.failure = MailError(Code::Io, QStringLiteral("A saved copy could not be made durable"));
     } else {
+        syncStaged(group);
         std::vector<QString> order;
         std::map<QString, std::pair<std::vector<detail::StagedSave*>, std::vector<Outcome*>>> byFolder;
-        for (size_t i = 0; i < staged.size(); ++i) {
-            auto& group = byFolder[staged[i].dir];
-            if (group.first.empty()) order.push_back(staged[i].dir);
-            group.first.push_back(&staged[i]);
-            group.second.push_back(&outcomes[i]);
+        for (size_t i = 0; i < group.saves.size(); ++i) {
+            auto& folder = byFolder[group.saves[i].dir];
+            if (folder.first.empty()) order.push_back(group.saves[i].dir);
+            folder.first.push_back(&group.saves[i]);
+            folder.second.push_back(&group.outcomes[i]);
         }
         for (const QString& dir : order) {
-            auto& [group, results] = byFolder[dir];
+            auto& [saves, results] = byFolder[dir];
             try {
-                commitFolder(dir, group, results);
+                commitFolder(dir, saves, results);
             } catch (const MailError& e) {
                 for (Outcome* outcome : results)
                     if (!outcome->failure) outcome->failure = e;
             }
         }
     }
-    for (size_t i = 0; i < staged.size(); ++i) {
-        discard(staged[i]);
-        if (staged[i].done) staged[i].done(staged[i], outcomes[i].failure, outcomes[i].path);
-    }
+    for (detail::StagedSave& save : group.saves) discard(save);
+}
+
+void tell(Group& group) {
+    for (size_t i = 0; i < group.saves.size(); ++i)
+        if (group.saves[i].done)
+            group.saves[i].done(group.saves[i], group.outcomes[i].failure, group.outcomes[i].path);
+}
+}  // namespace
+
+Group SaveBatch::State::take() {
+    Group group;
+    group.copies = std::move(copies);
+    group.saves = std::move(saves);
+    copies.clear();
+    saves.clear();
+    return group;
+}
+
+void SaveBatch::State::finishInFlight() {
+    if (!committer.joinable()) return;
+    QElapsedTimer timer;
+    timer.start();
+    committer.join();
+    detail::ioCounters().commitNs += timer.nsecsElapsed();
+    const std::unique_ptr<Group> group = std::move(inFlight);
+    inFlightMessages.clear();
+    if (const std::exception_ptr error = std::exchange(inFlightError, nullptr)) std::rethrow_exception(error);
+    tell(*group);
+}
+
+void SaveBatch::State::commit() {
+    finishInFlight();
+    QElapsedTimer timer;
+    timer.start();
+    Group group = take();
+    commitGroup(group);
+    detail::ioCounters().commitNs += timer.nsecsElapsed();
+    tell(group);
+}
+
+void SaveBatch::State::commitInBackground() {
+    finishInFlight();
+    auto group = std::make_unique<Group>(take());
+    for (const detail::StagedSave& save : group->saves) inFlightMessages.emplace(save.dir, save.unique);
+    inFlight = std::move(group);
+    committer = std::thread([this] {
+        try {
+            commitGroup(*inFlight);
+        } catch (...) {
+            inFlightError = std::current_exception();
+        }
+    });
 }
 
 namespace detail {
@@ -309,14 +389,17 @@ void stage(SaveBatch::State& batch, StagedSave save) {
 }
 
 void stageCopy(SaveBatch::State& batch, const fs::OpenFile& file) {
-    batch.copies.push_back(file);
-    // One that failed is kept for the commit, which then fails the batch's messages.
-    if (batch.copies.size() >= kMaxOpenCopies) batch.copies = syncCopies(batch.copies);
+    if (batch.copies.size() < kMaxOpenCopies) return batch.copies.push_back(file);
+    // A failed close shows again in the sync by name.
+    ::close(file.fd);
+    batch.copies.push_back({-1, file.path});
 }
 
 void commitIfStaged(const QString& dir, const QString& unique, const void* source) {
     SaveBatch::State* batch = openBatch();
     if (!batch) return;
+    // A save being committed may be rewriting the message right now, whoever made it.
+    if (batch->inFlightMessages.contains({dir, unique})) batch->finishInFlight();
     for (const StagedSave& save : batch->saves)
         if (save.dir == dir && save.unique == unique && (!source || save.source != source))
             return batch->commit();
@@ -349,5 +432,7 @@ SaveBatch::~SaveBatch() {
 }
 
 void SaveBatch::commit() { d->commit(); }
+
+void SaveBatch::commitInBackground() { d->commitInBackground(); }
 
 }  // namespace platform::mailstore

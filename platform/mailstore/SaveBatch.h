@@ -23,6 +23,11 @@ public:
     // program changed it, or the disk failed) stays on disk as it is, with its saved copies; its
     // object keeps its changes unsaved, and its next save, copy or move raises as a save would.
     void commit();
+    // Hands every save staged so far to a thread of its own to be committed, once the group
+    // handed over before is done; the saves staged meanwhile wait for the next commit. Whoever
+    // opens a message of the group waits for it; commit() and the batch's end wait for both.
+    // Raises what the commit before raised.
+    void commitInBackground();
 
     struct State;
 

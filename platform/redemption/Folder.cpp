@@ -92,7 +92,7 @@ RdoItems::Table RdoItems::table() {
          }},
         {{DISPID_ITEMS_COMMITSAVES, InvokeKind::Method},
          [](RdoItems& items, const Args&) {
-             if (items.batch) items.batch->commit();
+             if (items.batch) items.batch->commitInBackground();
              return Variant();
          }},
         {{DISPID_ITEMS_ENDSAVEBATCH, InvokeKind::Method},

@@ -64,9 +64,10 @@ inline constexpr DISPID DISPID_ITEMS_COUNT = 1;
 inline constexpr DISPID DISPID_ITEMS_ITEM = 9;
 inline constexpr DISPID DISPID_ITEMS_ITEMTABLE = 13;
 // This layer's own members, beyond the session library's: a folder run's message saves made
-// durable in groups (platform/mailstore/SaveBatch.h). Begin opens the group on the calling
-// thread, Commit makes what it holds durable, End commits and closes it (as the collection's
-// release does).
+// durable in groups (platform/mailstore/SaveBatch.h). Begin opens the batch on the calling
+// thread; Commit makes the group handed over at the call before durable and starts committing
+// what was saved since in the background; End makes everything durable and closes the batch
+// (as the collection's release does).
 inline constexpr DISPID DISPID_ITEMS_BEGINSAVEBATCH = 0x7E01;
 inline constexpr DISPID DISPID_ITEMS_COMMITSAVES = 0x7E02;
 inline constexpr DISPID DISPID_ITEMS_ENDSAVEBATCH = 0x7E03;
