@@ -1,6 +1,7 @@
 // The folder run's details rows and processed count follow the store's group commits: what a
-// group did is shown only once the group is durable, and a store without groups shows each
-// message as it goes.
+// group did is shown only once the group is durable (a group is committed while the run goes
+// on, and shown after the next commit or the end has waited for it), and a store without
+// groups shows each message as it goes.
 #include <functional>
 #include <thread>
 
@@ -79,7 +80,8 @@ DispatchRef Watched(const DispatchRef& folder, bool groups,
 }
 
 // Each commit or end call as it arrives, and each fetch that finds the grids changed since the
-// last line, as "call fetched-so-far: rows counted marked-on-disk"; then the same after the run.
+// last line, as "call fetched-so-far: rows counted"; then the same after the run. Whenever it is
+// looked at, no more is shown than is marked on disk.
 TEST(FolderRunGroups, RowsAndCountOfAGroupAppearOnlyOnceItIsCommitted) {
     struct Case {
         const char* name;
@@ -94,16 +96,16 @@ TEST(FolderRunGroups, RowsAndCountOfAGroupAppearOnlyOnceItIsCommitted) {
          true,
          0,
          0,
-         {"commit 100: 0 0 0", "item 101: 100 100 100", "commit 200: 100 100 100", "item 201: 200 200 200",
-          "end 250: 200 200 200", "after 250: 250 250 250"}},
+         {"commit 100: 0 0", "commit 200: 0 0", "item 201: 100 100", "end 250: 100 100",
+          "after 250: 250 250"}},
         // Message 120 is not processed: the gate sees the abort first.
         {"stoppedInTheSecondGroup",
          150,
          true,
          0,
          120,
-         {"commit 100: 0 0 0", "item 101: 100 100 100", "end 120: 100 100 100", "after 120: 119 119 119"}},
-        {"noGroups", 5, false, 3, 0, {"item 2: 1 1 1", "item 3: 2 2 2", "item 5: 3 3 3", "after 5: 4 4 4"}},
+         {"commit 100: 0 0", "end 120: 0 0", "after 120: 119 119"}},
+        {"noGroups", 5, false, 3, 0, {"item 2: 1 1", "item 3: 2 2", "item 5: 3 3", "after 5: 4 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +128,8 @@ TEST(FolderRunGroups, RowsAndCountOfAGroupAppearOnlyOnceItIsCommitted) {
             const QString shown = QStringLiteral("%1 %2").arg(r.details.GetRowCount()).arg(summary.counted());
             if (call == QLatin1String("item") && shown == lastShown) return;
             lastShown = shown;
-            trace.append(
-                QStringLiteral("%1 %2: %3 %4").arg(call).arg(fetched).arg(shown).arg(MarkedOnDisk(r)));
+            trace.append(QStringLiteral("%1 %2: %3").arg(call).arg(fetched).arg(shown));
+            EXPECT_LE(r.details.GetRowCount(), MarkedOnDisk(r)) << qPrintable(trace.last());
         };
         r.run(summary.row, [&](const DispatchRef& folder) {
             return Watched(folder, c.groups, [&](platform::com::DISPID id) {
@@ -139,6 +141,7 @@ TEST(FolderRunGroups, RowsAndCountOfAGroupAppearOnlyOnceItIsCommitted) {
         });
         note(QStringLiteral("after"));
         EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(MarkedOnDisk(r), processed.size());
         // Each processed message once, in folder order, numbered from 1.
         QStringList rows;
         for (int i = 0; i < r.details.GetRowCount(); ++i) {

@@ -135,9 +135,12 @@ TEST_F(Batched, ACopyReplacingAFileIsSyncedBeforeItTakesTheName) {
 TEST(SaveBatch, AMessageChangedBeforeTheCommitKeepsTheOtherProgramsChange) {
     struct Case {
         const char* name;
-        bool text;  // else its records
+        bool text;        // else its records
+        bool background;  // the group committed on a thread of its own, and then waited for
     };
-    for (const Case c : {Case{"text", true}, Case{"records", false}}) {
+    for (const Case c :
+         {Case{"text", true, false}, Case{"records", false, false}, Case{"textInTheBackground", true, true},
+          Case{"recordsInTheBackground", false, true}}) {
         SCOPED_TRACE(c.name);
         StoreFixture fx{{{.folders = {{.path = QStringLiteral("Inbox"),
                                        .messages = {twoFiles(QStringLiteral("one")),
@@ -159,6 +162,7 @@ TEST(SaveBatch, AMessageChangedBeforeTheCommitKeepsTheOtherProgramsChange) {
             same->save();
             other = bytesOf(same->filePath());
         }).join();
+        if (c.background) batch->commitInBackground();
         batch->commit();
 
         auto reread = fx.message(Inbox, 0);
@@ -207,6 +211,55 @@ TEST(SaveBatch, AStagedTextThatCouldNotBeWrittenFailsOnlyItsMessage) {
     EXPECT_EQ(fx.message(Archive, 0)->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
     batch.reset();
     EXPECT_THROW(failing->save(), MailError);
+}
+
+// A group committed in the background is waited for by whoever opens one of its messages, and
+// by the next commit, which tells its messages' objects what was written.
+TEST_F(Batched, AGroupCommittedInTheBackgroundIsWaitedForWhereItIsNeeded) {
+    auto folder = fx.folder(Inbox);
+    auto first = fx.message(Inbox, 0);
+    auto second = fx.message(Inbox, 1);
+    SaveBatch batch;
+    detach(*first, saved.path());
+    batch.commitInBackground();
+    auto opened = folder->openMessage(first->uniqueName());
+    EXPECT_EQ(opened->attachmentCount(), 0);
+    EXPECT_EQ(opened->namedProperty(Guid, QStringLiteral("Done")), QStringLiteral("1"));
+
+    detach(*second, saved.path() + QStringLiteral("/2"));
+    batch.commitInBackground();
+    // The first group's object goes on from what its commit wrote.
+    first->setFlagStatus(2);
+    EXPECT_NO_THROW(first->save());
+    batch.commit();
+    EXPECT_EQ(fx.message(Inbox, 1)->attachmentCount(), 0);
+    EXPECT_EQ(fx.message(Inbox, 0)->flagStatus(), 2);
+}
+
+// Past the bound on open copies, copies are closed and synced by their names at the commit,
+// still before any message is written; one deleted meanwhile has nothing left to keep.
+TEST_F(Batched, CopiesPastTheOpenFileBoundAreSyncedBeforeTheMessage) {
+    constexpr int kCopies = 300;
+    auto message = fx.message(Inbox, 0);
+    const QString dir = message->folder()->directory();
+    SaveBatch batch;
+    SyncLog log;
+    for (int i = 0; i < kCopies; ++i)
+        message->attachment(i % 2)->saveAsFile(saved.filePath(QStringLiteral("copy%1.pdf").arg(i)));
+    ASSERT_TRUE(QFile::remove(saved.filePath(QStringLiteral("copy%1.pdf").arg(kCopies - 1))));
+    while (message->attachmentCount() > 0) message->removeAttachment(0);
+    message->save();
+    batch.commit();
+
+    const qsizetype records = log.firstUnder(dir + QStringLiteral("/.tavrin"));
+    ASSERT_GE(records, 0);
+    for (int i = 0; i < kCopies - 1; ++i) {
+        const qsizetype at = log.paths.indexOf(saved.filePath(QStringLiteral("copy%1.pdf").arg(i)));
+        EXPECT_TRUE(at >= 0 && at < records) << i;
+    }
+    EXPECT_EQ(bytesOf(saved.filePath(QStringLiteral("copy299.pdf"))), QByteArray());
+    EXPECT_EQ(bytesOf(saved.filePath(QStringLiteral("copy298.pdf"))), QByteArray("%PDF a"));
+    EXPECT_EQ(fx.message(Inbox, 0)->attachmentCount(), 0);
 }
 
 // A copy or move takes the message as saved; one whose save the commit refused stays.
