@@ -43,6 +43,15 @@ qint64 Bytes(const QStringList& files) {
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 double Seconds(qint64 ns) { return double(ns) / 1e9; }
 
+// The CPU time of the calling thread alone, user and system: unlike the wall time, it leaves out
+// waits for the disk and for the read-ahead, and the other work of a shared machine.
+double ThreadCpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // This process's peak resident memory; the copy and ripmime run in children, which it leaves out.
 double PeakResidentMegabytes() {
     struct rusage usage {};
@@ -137,8 +146,10 @@ int main(int argc, char** argv) {
     processor.SetLocation(QStringLiteral("Bench\\Inbox"), folderId, storeId);
     platform::mailstore::resetIoStats();
     timer.restart();
+    const double cpuBefore = ThreadCpuSeconds();
     COrbanelOutlookFile::ProcessFolder(&session, folder, nullptr, nullptr);
     const double ruleSeconds = Seconds(timer);
+    const double ruleCpuSeconds = ThreadCpuSeconds() - cpuBefore;
     // Taken before the listing below, which holds every saved file's name at once.
     const double peakMegabytes = PeakResidentMegabytes();
     session.Logoff();
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
                Seconds(io.parseNs + io.decodeNs + io.saveNs + io.rewriteNs + io.commitNs + io.waitNs)
         << " s\n";
     out << "  syncs, on every thread: " << Seconds(io.syncNs) << " s\n";
+    out << "  CPU time of the rule's thread: " << ruleCpuSeconds << " s\n";
     out << "  read ahead on worker threads: " << Seconds(io.aheadNs)
         << " s; message reads per message: " << double(io.messageReads) / files.size() << "\n";
     out << "  syncs per message: " << double(io.fileSyncs + io.folderSyncs) / files.size() << " ("
