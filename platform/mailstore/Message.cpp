@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/IoStats_p.h"
@@ -305,9 +306,28 @@ AttachmentData::~AttachmentData() {
     if (object) g_object_unref(object);
 }
 
-MessageData::~MessageData() {
+MessageRemains::MessageRemains(MessageRemains&& other) noexcept
+    : mime(std::exchange(other.mime, nullptr)),
+      attachments(std::move(other.attachments)),
+      fileBytes(std::move(other.fileBytes)) {
+    other.attachments.clear();
+}
+
+MessageRemains::~MessageRemains() {
     attachments.clear();
     if (mime) g_object_unref(mime);
+}
+
+MessageData::~MessageData() {
+    MessageRemains remains;
+    remains.mime = std::exchange(mime, nullptr);
+    remains.attachments = std::move(attachments);
+    remains.fileBytes = std::move(fileBytes);
+    // Another thread may free only what nothing else reaches: an attachment object still held
+    // shares the tree.
+    if (remainsQueue && std::all_of(remains.attachments.begin(), remains.attachments.end(),
+                                    [](const auto& a) { return a.use_count() == 1; }))
+        remainsQueue->offer(remains);
 }
 
 std::shared_ptr<Message> Message::load(const std::shared_ptr<Folder>& folder, const QString& unique,

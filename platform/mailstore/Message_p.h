@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,36 @@ FileIdentity identityOf(const QString& path);
 bool unchangedSince(const QString& path, const FileIdentity& read, const QByteArray& bytes);
 }  // namespace detail
 
+// What only takes time to free of a message let go: its MIME tree, attachments and text.
+struct MessageRemains {
+    GMimeMessage* mime = nullptr;  // a reference of its own
+    std::vector<std::shared_ptr<AttachmentData>> attachments;
+    QByteArray fileBytes;
+
+    MessageRemains() = default;
+    MessageRemains(MessageRemains&& other) noexcept;
+    MessageRemains& operator=(MessageRemains&&) = delete;
+    ~MessageRemains();
+};
+
+// Remains of messages waiting to be freed by the read-ahead workers while they run. Once it is
+// closed, or while it is full, remains are freed where the message was let go.
+class RemainsQueue {
+public:
+    explicit RemainsQueue(size_t capacity) : m_capacity(capacity) {}
+    // Takes the remains (leaving them empty), or leaves them to the caller.
+    void offer(MessageRemains& remains);
+    bool hasWaiting();
+    void freeOne();
+    void close();  // frees what waits, on the calling thread
+
+private:
+    std::mutex m_mutex;
+    std::deque<MessageRemains> m_waiting;
+    size_t m_capacity;
+    bool m_closed = false;
+};
+
 struct MessageData {
     std::shared_ptr<Folder> folder;
     QString unique;
@@ -72,6 +104,7 @@ struct MessageData {
     bool gone = false;
     // Why the last commit of a batch could not write this message's save.
     std::optional<MailError> commitFailure;
+    std::shared_ptr<RemainsQueue> remainsQueue;  // where its remains are freed; none: here
     ~MessageData();
 };
 

@@ -99,6 +99,8 @@ struct MessageReadAhead::Data {
     qint64 heldBytes = 0;
     std::uint64_t tickets = 0;
     std::vector<std::thread> workers;
+    // The messages it gave out leave their remains here, for the workers to free.
+    std::shared_ptr<RemainsQueue> remains;
 
     // The next index a worker should read, or -1.
     int wanted() const {
@@ -117,6 +119,7 @@ MessageReadAhead::MessageReadAhead(std::shared_ptr<Folder> folder, const QString
     d->folder = std::move(folder);
     d->names = uniqueNames;
     d->limits = limits;
+    d->remains = std::make_shared<RemainsQueue>(size_t(std::max(limits.messages, 1)));
     d->files.reserve(uniqueNames.size());
     for (const QString& unique : uniqueNames) d->files.append(d->folder->d->fileByUnique.value(unique));
 }
@@ -128,6 +131,7 @@ MessageReadAhead::~MessageReadAhead() {
     }
     d->changed.notify_all();
     for (std::thread& worker : d->workers) worker.join();
+    d->remains->close();
 }
 
 std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
@@ -160,8 +164,16 @@ void MessageReadAhead::work(Data& d) {
     std::unique_lock lock(d.mutex);
     for (;;) {
         int index = -1;
-        d.changed.wait(lock, [&] { return d.stopping || (index = d.wanted()) >= 0; });
+        // Remains are freed when there is nothing to read; every call of open() wakes the workers.
+        d.changed.wait(lock,
+                       [&] { return d.stopping || (index = d.wanted()) >= 0 || d.remains->hasWaiting(); });
         if (d.stopping) break;
+        if (index < 0) {
+            lock.unlock();
+            d.remains->freeOne();
+            lock.lock();
+            continue;
+        }
         const std::uint64_t ticket = ++d.tickets;
         d.slots[index].ticket = ticket;
         lock.unlock();
@@ -187,6 +199,7 @@ void MessageReadAhead::work(Data& d) {
 std::shared_ptr<Message> MessageReadAhead::open(int index) {
     std::shared_ptr<Message> ahead;
     std::vector<std::shared_ptr<Message>> unused;  // let go outside the lock
+    bool workersStarted = false;
     {
         std::unique_lock lock(d->mutex);
         const bool inOrder = index == d->expected;
@@ -221,14 +234,47 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
                 // No more threads to be had: the ones started read ahead, or the caller reads alone.
             }
         }
+        workersStarted = !d->workers.empty();
     }
     d->changed.notify_all();
     unused.clear();
     // A save of it this thread has yet to commit would change it on disk: as opening does, the
     // commit comes first, and the message read ahead is then seen as changed.
     if (ahead) detail::commitIfStaged(d->folder->directory(), d->names.at(index));
-    if (ahead && ahead->unchangedOnDisk()) return ahead;
-    return d->folder->openMessage(d->names.value(index));
+    std::shared_ptr<Message> message =
+        ahead && ahead->unchangedOnDisk() ? ahead : d->folder->openMessage(d->names.value(index));
+    if (workersStarted) message->d->remainsQueue = d->remains;
+    return message;
+}
+
+void RemainsQueue::offer(MessageRemains& remains) {
+    const std::lock_guard lock(m_mutex);
+    if (m_closed || m_waiting.size() >= m_capacity) return;
+    m_waiting.push_back(std::move(remains));
+}
+
+bool RemainsQueue::hasWaiting() {
+    const std::lock_guard lock(m_mutex);
+    return !m_waiting.empty();
+}
+
+void RemainsQueue::freeOne() {
+    std::optional<MessageRemains> taken;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_waiting.empty()) return;
+        taken.emplace(std::move(m_waiting.front()));
+        m_waiting.pop_front();
+    }
+}
+
+void RemainsQueue::close() {
+    std::deque<MessageRemains> left;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        left.swap(m_waiting);
+    }
 }
 
 }  // namespace platform::mailstore
