@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "platform/mailstore/Fs_p.h"
@@ -107,7 +108,14 @@ public:
         const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0) return;
         const std::lock_guard lock(m_mutex);
-        if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
+        if (!m_worker.joinable()) {
+            try {
+                m_worker = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                ::close(own);  // no thread to be had: the file's sync does the writeback
+                return;
+            }
+        }
         m_queue.push_back(own);
         if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
     }
@@ -171,8 +179,16 @@ public:
     std::shared_future<bool> write(const QString& path, QByteArray bytes) {
         Job job{QFile::encodeName(path), std::move(bytes), {}};
         std::shared_future<bool> written = job.written.get_future().share();
-        const std::lock_guard lock(m_mutex);
-        if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
+        std::unique_lock lock(m_mutex);
+        if (!m_worker.joinable()) {
+            try {
+                m_worker = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                lock.unlock();
+                perform(job);  // no thread to be had: written here
+                return written;
+            }
+        }
         m_queue.push_back(std::move(job));
         if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
         return written;
@@ -196,6 +212,18 @@ private:
         QByteArray name, bytes;
         std::promise<bool> written;
     };
+    static void perform(Job& job) {
+        int fd = -1;
+        bool written = writeNew(job.name, job.bytes, 0600, fd);
+        if (written) {
+            writeback().start(fd);
+            if (::close(fd) != 0) {
+                ::unlink(job.name.constData());
+                written = false;
+            }
+        }
+        job.written.set_value(written);
+    }
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -204,16 +232,7 @@ private:
             Job job = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
-            int fd = -1;
-            bool written = writeNew(job.name, job.bytes, 0600, fd);
-            if (written) {
-                writeback().start(fd);
-                if (::close(fd) != 0) {
-                    ::unlink(job.name.constData());
-                    written = false;
-                }
-            }
-            job.written.set_value(written);
+            perform(job);
             lock.lock();
         }
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -344,13 +345,21 @@ void SaveBatch::State::commitInBackground() {
     auto group = std::make_unique<Group>(take());
     for (const detail::StagedSave& save : group->saves) inFlightMessages.emplace(save.dir, save.unique);
     inFlight = std::move(group);
-    committer = std::thread([this] {
-        try {
-            commitGroup(*inFlight);
-        } catch (...) {
-            inFlightError = std::current_exception();
-        }
-    });
+    try {
+        committer = std::thread([this] {
+            try {
+                commitGroup(*inFlight);
+            } catch (...) {
+                inFlightError = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the group is committed here.
+        const std::unique_ptr<Group> here = std::move(inFlight);
+        inFlightMessages.clear();
+        commitGroup(*here);
+        tell(*here);
+    }
 }
 
 namespace detail {
