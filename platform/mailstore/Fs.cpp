@@ -21,6 +21,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/mailstore/Fs_p.h"
 #include "platform/mailstore/IoStats_p.h"
@@ -133,17 +134,19 @@ public:
     }
 
 private:
-    static constexpr size_t kFilesPerWake = 8;
+    static constexpr size_t kFilesPerWake = 16;
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;
-            const int fd = m_queue.front();
-            m_queue.pop_front();
+            // All that is queued at once, so the writer seldom finds the lock taken.
+            const std::deque<int> files = std::exchange(m_queue, {});
             lock.unlock();
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
+            for (const int fd : files) {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(fd);
+            }
             lock.lock();
         }
     }
@@ -207,7 +210,7 @@ public:
     }
 
 private:
-    static constexpr size_t kFilesPerWake = 4;
+    static constexpr size_t kFilesPerWake = 16;
     struct Job {
         QByteArray name, bytes;
         std::promise<bool> written;
@@ -229,10 +232,9 @@ private:
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;
-            Job job = std::move(m_queue.front());
-            m_queue.pop_front();
+            std::deque<Job> jobs = std::exchange(m_queue, {});
             lock.unlock();
-            perform(job);
+            for (Job& job : jobs) perform(job);
             lock.lock();
         }
     }

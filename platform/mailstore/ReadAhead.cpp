@@ -50,9 +50,10 @@ constexpr int kWorkerNiceness = 5;
 
 int workerCount(const ReadAheadLimits& limits) {
     if (limits.threads > 0) return std::min(limits.threads, limits.messages);
-    // Two read well ahead of the caller's own work on each message; more only hold memory.
+    // Three keep ahead of the caller's own work on each message, which is about half of theirs;
+    // more only hold memory.
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, std::min(2, limits.messages));
+    return std::clamp(cores - 1, 1, std::min(3, limits.messages));
 }
 }  // namespace
 

@@ -18,7 +18,7 @@ class Message;
 struct ReadAheadLimits {
     int messages = 6;                        // messages read ahead at most; 0: none
     qint64 bytes = qint64(4) * 1024 * 1024;  // of message files held ahead (one is always allowed)
-    int threads = 0;                         // workers; 0: two, one on a single core
+    int threads = 0;                         // workers; 0: three, fewer on fewer cores
 };
 
 // The limits the session's item collections read ahead with; process-wide.
