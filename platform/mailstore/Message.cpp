@@ -318,6 +318,13 @@ MessageRemains::~MessageRemains() {
     if (mime) g_object_unref(mime);
 }
 
+qint64 MessageRemains::bytes() const {
+    qint64 total = fileBytes.size();
+    for (const auto& a : attachments)
+        if (a->decoded) total += a->decoded->size();
+    return total;
+}
+
 MessageData::~MessageData() {
     MessageRemains remains;
     remains.mime = std::exchange(mime, nullptr);
@@ -630,6 +637,12 @@ void Message::removeAttachment(int index) {
     d->attachments.erase(d->attachments.begin() + index);
     d->contentDirty = true;
     d->metaDirty = true;
+    // Out of the tree and held by no attachment object, it is freed as the message would be.
+    if (d->remainsQueue && a.use_count() == 1) {
+        MessageRemains remains;
+        remains.attachments.push_back(std::move(a));
+        d->remainsQueue->offer(remains);
+    }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/mailstore/MailStore.h"
@@ -57,13 +58,16 @@ struct MessageRemains {
     MessageRemains(MessageRemains&& other) noexcept;
     MessageRemains& operator=(MessageRemains&&) = delete;
     ~MessageRemains();
+    qint64 bytes() const;  // of the texts and decoded contents it holds
 };
 
-// Remains of messages waiting to be freed by the read-ahead workers while they run. Once it is
-// closed, or while it is full, remains are freed where the message was let go.
+// Remains of messages, and attachments taken out of them, waiting to be freed by the read-ahead
+// workers while they run. Once it is closed, or while it is full, remains are freed where they
+// were let go.
 class RemainsQueue {
 public:
-    explicit RemainsQueue(size_t capacity) : m_capacity(capacity) {}
+    // Holds this many remains at most and, beyond the first, this many bytes.
+    RemainsQueue(size_t count, qint64 bytes) : m_count(count), m_bytes(bytes) {}
     // Takes the remains (leaving them empty), or leaves them to the caller.
     void offer(MessageRemains& remains);
     bool hasWaiting();
@@ -72,8 +76,10 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::deque<MessageRemains> m_waiting;
-    size_t m_capacity;
+    std::deque<std::pair<MessageRemains, qint64>> m_waiting;  // with their bytes
+    size_t m_count;
+    qint64 m_bytes;
+    qint64 m_heldBytes = 0;
     bool m_closed = false;
 };
 

@@ -120,7 +120,8 @@ MessageReadAhead::MessageReadAhead(std::shared_ptr<Folder> folder, const QString
     d->folder = std::move(folder);
     d->names = uniqueNames;
     d->limits = limits;
-    d->remains = std::make_shared<RemainsQueue>(size_t(std::max(limits.messages, 1)));
+    // A message and the attachments taken out of it are a few remains.
+    d->remains = std::make_shared<RemainsQueue>(size_t(std::max(limits.messages, 1)) * 8, limits.bytes);
     d->files.reserve(uniqueNames.size());
     for (const QString& unique : uniqueNames) d->files.append(d->folder->d->fileByUnique.value(unique));
 }
@@ -249,9 +250,12 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
 }
 
 void RemainsQueue::offer(MessageRemains& remains) {
+    const qint64 bytes = remains.bytes();
     const std::lock_guard lock(m_mutex);
-    if (m_closed || m_waiting.size() >= m_capacity) return;
-    m_waiting.push_back(std::move(remains));
+    if (m_closed || m_waiting.size() >= m_count) return;
+    if (!m_waiting.empty() && m_heldBytes + bytes > m_bytes) return;
+    m_waiting.emplace_back(std::move(remains), bytes);
+    m_heldBytes += bytes;
 }
 
 bool RemainsQueue::hasWaiting() {
@@ -264,17 +268,19 @@ void RemainsQueue::freeOne() {
     {
         const std::lock_guard lock(m_mutex);
         if (m_waiting.empty()) return;
-        taken.emplace(std::move(m_waiting.front()));
+        taken.emplace(std::move(m_waiting.front().first));
+        m_heldBytes -= m_waiting.front().second;
         m_waiting.pop_front();
     }
 }
 
 void RemainsQueue::close() {
-    std::deque<MessageRemains> left;
+    std::deque<std::pair<MessageRemains, qint64>> left;
     {
         const std::lock_guard lock(m_mutex);
         m_closed = true;
         left.swap(m_waiting);
+        m_heldBytes = 0;
     }
 }
 

@@ -244,24 +244,29 @@ TEST(ReadAhead, ASaveStagedOnTheCallersThreadIsCommittedAndSeen) {
     EXPECT_TRUE(seen([&] { return ahead.open(1); }).startsWith(QStringLiteral("m1 unread=1 mark=staged")));
 }
 
-// The workers free the messages let go while they run; a message that outlives them, and an
-// attachment that outlives its message, stay whole.
+// The workers free the messages let go while they run, and the attachments taken out of them;
+// a message that outlives them, and an attachment that outlives its message or its removal,
+// stay whole.
 TEST(ReadAhead, MessagesOutliveTheirReadAheadAndAttachmentsTheirMessages) {
     StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(8)}}}});
     auto folder = fx.folder(Inbox);
     const QStringList names = folder->messageNames();
     std::shared_ptr<Message> kept;
-    std::shared_ptr<Attachment> attachment;
+    std::shared_ptr<Attachment> attachment, removed;
     {
         MessageReadAhead ahead(folder, names, {.messages = 2});
         for (int i = 0; i < names.size(); ++i) {
             auto message = ahead.open(i);
             ASSERT_EQ(message->subject(), QStringLiteral("m%1").arg(i));
             if (i == 2) attachment = message->attachment(0);
+            if (i == 3) removed = message->attachment(0);
+            if (i == 3 || i == 4) message->removeAttachment(0);
             if (i == 5) kept = message;
         }
     }
     EXPECT_EQ(attachment->contents(), QByteArray(1002, 'c'));
+    EXPECT_TRUE(removed->isRemoved());
+    EXPECT_EQ(removed->contents(), QByteArray(1003, 'd'));
     EXPECT_EQ(kept->attachment(0)->contents(), QByteArray(1005, 'f'));
     kept->removeAttachment(0);
     EXPECT_NO_THROW(kept->save());
