@@ -166,9 +166,10 @@ void MessageReadAhead::work(Data& d) {
     std::unique_lock lock(d.mutex);
     for (;;) {
         int index = -1;
-        // Remains are freed when there is nothing to read; every call of open() wakes the workers.
+        // Remains go first: freeing them takes far less than a read, and what does not fit in
+        // the queue the caller frees itself. Every call of open() wakes the workers.
         d.changed.wait(lock,
-                       [&] { return d.stopping || (index = d.wanted()) >= 0 || d.remains->hasWaiting(); });
+                       [&] { return d.stopping || d.remains->hasWaiting() || (index = d.wanted()) >= 0; });
         if (d.stopping) break;
         if (index < 0) {
             lock.unlock();
