@@ -16,7 +16,11 @@ QString metaPath(const QString& folderDir, const QString& unique) {
 }
 QString lockPath(const QString& folderDir) { return dataDir(folderDir) + QStringLiteral("/lock"); }
 QString tagKey(std::uint32_t tag) {
-    return QStringLiteral("%1").arg(tags::unicodeForm(tag), 8, 16, QLatin1Char('0')).toUpper();
+    // Eight upper-case hex digits; made for every property read or written, so built directly.
+    QString key(8, Qt::Uninitialized);
+    std::uint32_t value = tags::unicodeForm(tag);
+    for (qsizetype i = 7; i >= 0; --i, value >>= 4) key[i] = QLatin1Char("0123456789ABCDEF"[value & 0xF]);
+    return key;
 }
 QString namedKey(const QString& guid, const QString& name) {
     return guid.toUpper() + QLatin1Char('|') + name;
