@@ -584,18 +584,33 @@ QByteArray readFile(const QString& path) {
 }
 
 bool readFileIfExists(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    // Another program may create the file between the failed open and the look: once it is
-    // there it stays (files are replaced by rename), so a second open decides.
-    if (!file.open(QIODevice::ReadOnly) && (!file.exists() || !file.open(QIODevice::ReadOnly))) {
-        if (!file.exists()) return false;
-        throw MailError(MailError::Code::Io,
-                        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        fail(QStringLiteral("Cannot read"), path);
     }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw MailError(MailError::Code::Io,
-                        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    struct stat st {};
+    QByteArray read;
+    // One byte more than the file holds, so its end is met without growing.
+    read.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 0);
+    qsizetype used = 0;
+    // Read to the end, which another program appending may move.
+    for (;;) {
+        if (used == read.size()) read.resize(std::max<qsizetype>(4096, read.size() * 2));
+        const ssize_t n = ::read(fd, read.data() + used, size_t(read.size() - used));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            fail(QStringLiteral("Cannot read"), path);
+        }
+        if (n == 0) break;
+        used += n;
+    }
+    ::close(fd);
+    read.truncate(used);
+    bytes = std::move(read);
     return true;
 }
 
