@@ -426,9 +426,19 @@ void writeFolderSyncDeferred(const QString& path, const QByteArray& bytes, int m
     folderNeedsSync(dir);
 }
 
-OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode) {
+OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode, int written) {
     const QString dir = QFileInfo(path).absolutePath();
     const QByteArray name = QFile::encodeName(path);
+    // A file written ahead with the bytes only needs its name (on another file system, or under
+    // a taken name, it cannot have it).
+    if (written >= 0) {
+        if (linkIn(written, name)) {
+            writeback().start(written);
+            folderNeedsSync(dir);
+            return {written, path};
+        }
+        ::close(written);
+    }
     // A free name gets a spare file written whole; a failed write leaves no name behind.
     int fd = spareFiles().take(dir, mode);
     if (fd >= 0) {
@@ -461,6 +471,14 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode) {
     renameInto(file, path);
     folderNeedsSync(dir);
     return {file.fd, path};
+}
+
+int writeNameless(const QString& dir, const QByteArray& bytes, int mode) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) return -1;
+    if (writeAll(fd, bytes)) return fd;
+    ::close(fd);
+    return -1;
 }
 
 StagedFile writeStaged(const QString& dir, QByteArray bytes) {

@@ -26,8 +26,11 @@ struct OpenFile {
 };
 // As writeFolderSyncDeferred, but the file's data is not synced either (unless it replaces a
 // file): a free name is written in place, its writeback is started and the file stays open for
-// syncFiles.
-OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600);
+// syncFiles. `written`, unless -1, is a nameless file already holding bytes, made with mode,
+// which takes the name where it can; it is the callee's to close.
+OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600, int written = -1);
+// A nameless file in dir holding bytes, open, or -1 where none can be made.
+int writeNameless(const QString& dir, const QByteArray& bytes, int mode);
 // A fresh file being written on the store's writer thread.
 struct StagedFile {
     QString path;  // empty: no file

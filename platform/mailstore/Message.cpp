@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -229,6 +230,7 @@ void writeLinkForm(AttachmentData& a, const QString& path) {
     if (GMIME_IS_PART(object))
         mime::setPartBytes(GMIME_PART(object), linkBody(path), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     a.decoded.reset();
+    if (a.written >= 0) ::close(detail::takeWritten(a));
     a.formPath = path;
 }
 
@@ -304,7 +306,32 @@ QString lastComponent(const QString& path) {
 
 AttachmentData::~AttachmentData() {
     if (object) g_object_unref(object);
+    if (written >= 0) ::close(detail::takeWritten(*this));
 }
+
+namespace detail {
+namespace {
+// Files written ahead and still open, kept few: each holds a descriptor.
+constexpr int kMostWrittenAhead = 64;
+std::atomic<int> writtenAhead{0};
+}  // namespace
+
+int takeWritten(AttachmentData& a) {
+    if (a.written < 0) return -1;
+    --writtenAhead;
+    return std::exchange(a.written, -1);
+}
+
+void writeAhead(AttachmentData& a, const QString& dir) {
+    if (a.written >= 0 || !a.decoded) return;
+    if (++writtenAhead > kMostWrittenAhead) {
+        --writtenAhead;
+        return;
+    }
+    a.written = fs::writeNameless(dir, *a.decoded, kCopyMode);
+    if (a.written < 0) --writtenAhead;
+}
+}  // namespace detail
 
 MessageRemains::MessageRemains(MessageRemains&& other) noexcept
     : mime(std::exchange(other.mime, nullptr)),
@@ -1010,6 +1037,7 @@ void Attachment::setContents(const QByteArray& bytes) {
         throw MailError(Code::Invalid, QStringLiteral("An embedded message has no plain contents"));
     mime::setPartBytes(GMIME_PART(d->object), bytes, GMIME_CONTENT_ENCODING_BASE64);
     d->decoded = bytes;
+    if (d->written >= 0) ::close(detail::takeWritten(*d));
     d->formPath.reset();
     m.contentDirty = true;
     if (d->link || !d->props.isEmpty()) m.metaDirty = true;  // the record's key follows the bytes
@@ -1112,9 +1140,10 @@ void Attachment::saveAsFile(const QString& path) const {
         // In a batch the copy takes its name now, so names chosen next see it, and is synced
         // at the commit, before any message of the batch is written.
         if (SaveBatch::State* batch = detail::openBatch())
-            detail::stageCopy(*batch, fs::writeUnsynced(path, bytes, 0666));
+            detail::stageCopy(*batch,
+                              fs::writeUnsynced(path, bytes, detail::kCopyMode, detail::takeWritten(*d)));
         else
-            fs::writeFolderSyncDeferred(path, bytes, 0666);
+            fs::writeFolderSyncDeferred(path, bytes, detail::kCopyMode);
     } catch (const MailError& e) {
         throw MailError(Code::Io, e.message());
     }

@@ -26,6 +26,9 @@ struct AttachmentData {
     std::optional<QByteArray> decoded;  // the decoded contents, once asked for
     bool whole = true;                  // the decoding lost nothing (known once decoded)
     std::optional<QString> formPath;    // the path a link's headers and body were last written for
+    // A nameless file on the store's file system holding `decoded`, written ahead by a
+    // read-ahead worker for a saved copy to take as its own; -1: none.
+    int written = -1;
 
     ~AttachmentData();
 };
@@ -42,6 +45,13 @@ struct FileIdentity {
 };
 
 namespace detail {
+// The mode saved copies are made with, less the process's umask.
+inline constexpr int kCopyMode = 0666;
+// Gives up the attachment's file written ahead, or -1; its contents changed, or a save took it.
+int takeWritten(AttachmentData& a);
+// Writes the decoded contents ahead into a nameless file in dir, unless too many are open.
+void writeAhead(AttachmentData& a, const QString& dir);
+
 // What a stat of the file tells; unknown when it is missing.
 FileIdentity identityOf(const QString& path);
 // Whether the file at path still holds what was read as `read` and `bytes`.

@@ -50,10 +50,10 @@ constexpr int kWorkerNiceness = 5;
 
 int workerCount(const ReadAheadLimits& limits) {
     if (limits.threads > 0) return std::min(limits.threads, limits.messages);
-    // Three keep ahead of the caller's own work on each message, which is about half of theirs;
-    // more only hold memory.
+    // Six keep ahead of the caller's own work on each message, which is about a third of theirs
+    // once they also write the attachments ahead; more only hold memory.
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, std::min(3, limits.messages));
+    return std::clamp(cores - 1, 1, std::min(6, limits.messages));
 }
 }  // namespace
 
@@ -97,6 +97,8 @@ struct MessageReadAhead::Data {
     int expected = 0;           // the index an in-order caller asks for next
     bool reading = false;
     bool stopping = false;
+    // Whether the attachments are also written ahead, for the caller's batch of saves.
+    bool writeCopies = false;
     qint64 heldBytes = 0;
     std::uint64_t tickets = 0;
     std::vector<std::thread> workers;
@@ -147,8 +149,11 @@ std::shared_ptr<Message> MessageReadAhead::readAhead(Data& d, int index) {
         if (!file.isEmpty()) {
             message = Message::load(d.folder, unique, file);
             message->d->fileHash = detail::textHash(message->d->fileBytes);
-            for (const auto& a : message->d->attachments)
+            const QString tmp = d.folder->directory() + QStringLiteral("/tmp");
+            for (const auto& a : message->d->attachments) {
                 if (!a->decoded) a->decoded = mime::content(a->object, &a->whole);
+                if (d.writeCopies) detail::writeAhead(*a, tmp);
+            }
         }
     } catch (...) {
         // Whatever the read met, the caller meets again reading the message itself, in its order.
@@ -230,6 +235,8 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
         d->next = index + 1;
         d->reading = inOrder && d->limits.messages > 0;
         if (d->reading && d->workers.empty()) {
+            // Copies are written ahead only for saves that wait for a commit: a batch's.
+            d->writeCopies = detail::openBatch() != nullptr;
             const int count = workerCount(d->limits);
             try {
                 for (int i = 0; i < count; ++i) d->workers.emplace_back([data = d.get()] { work(*data); });

@@ -16,9 +16,9 @@ class Folder;
 class Message;
 
 struct ReadAheadLimits {
-    int messages = 6;                        // messages read ahead at most; 0: none
+    int messages = 12;                       // messages read ahead at most; 0: none
     qint64 bytes = qint64(4) * 1024 * 1024;  // of message files held ahead (one is always allowed)
-    int threads = 0;                         // workers; 0: three, fewer on fewer cores
+    int threads = 0;                         // workers; 0: six, fewer on fewer cores
 };
 
 // The limits the session's item collections read ahead with; process-wide.

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -242,6 +244,53 @@ TEST(ReadAhead, ASaveStagedOnTheCallersThreadIsCommittedAndSeen) {
     staged->setNamedProperty(Guid, QStringLiteral("Mark"), QStringLiteral("staged"));
     staged->save();
     EXPECT_TRUE(seen([&] { return ahead.open(1); }).startsWith(QStringLiteral("m1 unread=1 mark=staged")));
+}
+
+// In a batch the workers also write each attachment ahead; a copy saved from it holds the
+// attachment as it is when saved, is a file of its own, and no unsaved file is left anywhere.
+TEST(ReadAhead, CopiesWrittenAheadHoldWhatIsSavedAndNothingElse) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(4)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    QTemporaryDir target;
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(st.st_ino)
+                                                                     : std::nullopt;
+    };
+    {
+        Reads reads;
+        SaveBatch batch;
+        MessageReadAhead ahead(folder, names, {.messages = 3});
+        ahead.open(0);
+        ASSERT_TRUE(reads.waitFor(names.mid(1)));
+        auto first = ahead.open(1);
+        first->attachment(0)->saveAsFile(target.filePath(QStringLiteral("first.pdf")));
+        first->attachment(0)->saveAsFile(target.filePath(QStringLiteral("again.pdf")));
+        auto changed = ahead.open(2);
+        changed->attachment(0)->setContents("changed after it was read");
+        changed->attachment(0)->saveAsFile(target.filePath(QStringLiteral("changed.pdf")));
+        auto taken = ahead.open(3);
+        QFile planted(target.filePath(QStringLiteral("taken.pdf")));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("an earlier file");
+        planted.close();
+        taken->attachment(0)->saveAsFile(target.filePath(QStringLiteral("taken.pdf")));
+        batch.commit();
+    }
+    auto contents = [&](const QString& name) {
+        QFile file(target.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(QStringLiteral("first.pdf")), QByteArray(1001, 'b'));
+    EXPECT_EQ(contents(QStringLiteral("again.pdf")), QByteArray(1001, 'b'));
+    EXPECT_NE(inode(target.filePath(QStringLiteral("first.pdf"))),
+              inode(target.filePath(QStringLiteral("again.pdf"))));
+    EXPECT_EQ(contents(QStringLiteral("changed.pdf")), QByteArray("changed after it was read"));
+    EXPECT_EQ(contents(QStringLiteral("taken.pdf")), QByteArray(1003, 'd'));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_TRUE(
+        QDir(folder->directory() + QStringLiteral("/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The workers free the messages let go while they run, and the attachments taken out of them;
