@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -430,9 +431,9 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode, i
     const QString dir = QFileInfo(path).absolutePath();
     const QByteArray name = QFile::encodeName(path);
     // A file written ahead with the bytes only needs its name (on another file system, or under
-    // a taken name, it cannot have it).
+    // a taken name, it cannot have it); made elsewhere, it would miss what this folder gives.
     if (written >= 0) {
-        if (linkIn(written, name)) {
+        if (inheritsNothing(dir) && linkIn(written, name)) {
             writeback().start(written);
             folderNeedsSync(dir);
             return {written, path};
@@ -473,7 +474,16 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode, i
     return {file.fd, path};
 }
 
+bool inheritsNothing(const QString& dir) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & S_ISGID)) return false;
+    const ssize_t acl =
+        ::getxattr(QFile::encodeName(dir).constData(), "system.posix_acl_default", nullptr, 0);
+    return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
+}
+
 int writeNameless(const QString& dir, const QByteArray& bytes, int mode) {
+    if (!inheritsNothing(dir)) return -1;
     const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
     if (fd < 0) return -1;
     if (writeAll(fd, bytes)) return fd;

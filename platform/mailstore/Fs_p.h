@@ -29,8 +29,12 @@ struct OpenFile {
 // syncFiles. `written`, unless -1, is a nameless file already holding bytes, made with mode,
 // which takes the name where it can; it is the callee's to close.
 OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 0600, int written = -1);
-// A nameless file in dir holding bytes, open, or -1 where none can be made.
+// A nameless file in dir holding bytes, open, or -1 where none can be made or dir passes
+// something on to its files.
 int writeNameless(const QString& dir, const QByteArray& bytes, int mode);
+// Whether files made in dir get nothing from it beyond the process's ids and umask: no group
+// from a set-group-ID folder, no inherited access list.
+bool inheritsNothing(const QString& dir);
 // A fresh file being written on the store's writer thread.
 struct StagedFile {
     QString path;  // empty: no file

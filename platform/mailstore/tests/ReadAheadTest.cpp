@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <QDir>
@@ -291,6 +292,32 @@ TEST(ReadAhead, CopiesWrittenAheadHoldWhatIsSavedAndNothingElse) {
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     EXPECT_TRUE(
         QDir(folder->directory() + QStringLiteral("/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A copy into a folder that passes its group on to its files gets that group, as any file made
+// there would, also when its attachment was written ahead elsewhere.
+TEST(ReadAhead, ACopyWrittenAheadGetsWhatItsFolderPassesOn) {
+    StoreFixture fx({{.folders = {{.path = QStringLiteral("Inbox"), .messages = mail(2)}}}});
+    auto folder = fx.folder(Inbox);
+    const QStringList names = folder->messageNames();
+    QTemporaryDir target;
+    constexpr gid_t kShared = 54321;
+    const QByteArray dir = QFile::encodeName(target.path());
+    if (::chown(dir.constData(), uid_t(-1), kShared) != 0)
+        GTEST_SKIP() << "changing a folder's group needs root";
+    ASSERT_EQ(::chmod(dir.constData(), 02775), 0);
+    {
+        Reads reads;
+        SaveBatch batch;
+        MessageReadAhead ahead(folder, names, {.messages = 2});
+        ahead.open(0);
+        ASSERT_TRUE(reads.waitFor({names[1]}));
+        ahead.open(1)->attachment(0)->saveAsFile(target.filePath(QStringLiteral("shared.pdf")));
+        batch.commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target.filePath(QStringLiteral("shared.pdf"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShared);
 }
 
 // The workers free the messages let go while they run, and the attachments taken out of them;
