@@ -91,7 +91,9 @@ struct MessageReadAhead::Data {
     ReadAheadLimits limits;
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // Workers wait for work on one, the caller for a message being read on the other: each
+    // wakes only whom it concerns, so six workers do not all wake for every message.
+    std::condition_variable work, ready;
     std::map<int, Slot> slots;  // by index; only the caller's thread removes them
     int next = 0;               // workers read from here on: the caller has passed what lies before
     int expected = 0;           // the index an in-order caller asks for next
@@ -133,7 +135,7 @@ MessageReadAhead::~MessageReadAhead() {
         const std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
-    d->changed.notify_all();
+    d->work.notify_all();
     for (std::thread& worker : d->workers) worker.join();
     d->remains->close();
 }
@@ -172,9 +174,8 @@ void MessageReadAhead::work(Data& d) {
     for (;;) {
         int index = -1;
         // Remains go first: freeing them takes far less than a read, and what does not fit in
-        // the queue the caller frees itself. Every call of open() wakes the workers.
-        d.changed.wait(lock,
-                       [&] { return d.stopping || d.remains->hasWaiting() || (index = d.wanted()) >= 0; });
+        // the queue the caller frees itself. Every call of open() wakes one worker.
+        d.work.wait(lock, [&] { return d.stopping || d.remains->hasWaiting() || (index = d.wanted()) >= 0; });
         if (d.stopping) break;
         if (index < 0) {
             lock.unlock();
@@ -199,7 +200,7 @@ void MessageReadAhead::work(Data& d) {
         it->second.bytes = message ? message->d->fileBytes.size() : 0;
         it->second.message = std::move(message);
         d.heldBytes += it->second.bytes;
-        d.changed.notify_all();
+        d.ready.notify_one();
     }
     --liveWorkers;
 }
@@ -216,7 +217,7 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
             if (it->second.reading) {
                 QElapsedTimer timer;
                 timer.start();
-                d->changed.wait(lock, [&] { return !it->second.reading; });
+                d->ready.wait(lock, [&] { return !it->second.reading; });
                 detail::ioCounters().waitNs += timer.nsecsElapsed();
             }
             ahead = std::move(it->second.message);
@@ -246,7 +247,8 @@ std::shared_ptr<Message> MessageReadAhead::open(int index) {
         }
         workersStarted = !d->workers.empty();
     }
-    d->changed.notify_all();
+    // One slot came free (and maybe remains to free): one worker, which goes on while there is work.
+    d->work.notify_one();
     unused.clear();
     // A save of it this thread has yet to commit would change it on disk: as opening does, the
     // commit comes first, and the message read ahead is then seen as changed.
