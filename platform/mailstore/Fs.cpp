@@ -100,33 +100,32 @@ PendingFolders& pending() {
     return folders;
 }
 
-// Starts the writeback of files on a thread of its own: starting it can wait for the disk
-// (blocks are placed then), which the writer need not do. A failure here only leaves the
-// work to the file's later sync. The thread is woken for several files at once, since each
-// wake costs the writer a system call; a sync wakes it for what is left.
-class WritebackStarter {
+// Jobs done on a thread of its own, which is woken for several at once, since each wake costs
+// whoever queues a job a system call; kick() wakes it for what is left. Where no thread can be
+// had, a job is done by whoever queues it.
+template <class Job>
+class QueueWorker {
 public:
-    // Takes a descriptor of its own for the file, closed once its writeback is started.
-    void start(int fd) {
-        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (own < 0) return;
-        const std::lock_guard lock(m_mutex);
+    explicit QueueWorker(void (*perform)(Job&)) : m_perform(perform) {}
+    void push(Job job) {
+        std::unique_lock lock(m_mutex);
         if (!m_worker.joinable()) {
             try {
                 m_worker = std::thread([this] { run(); });
             } catch (const std::system_error&) {
-                ::close(own);  // no thread to be had: the file's sync does the writeback
+                lock.unlock();
+                m_perform(job);
                 return;
             }
         }
-        m_queue.push_back(own);
-        if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
+        m_queue.push_back(std::move(job));
+        if (m_queue.size() >= kJobsPerWake) m_wake.notify_one();
     }
     void kick() {
         const std::lock_guard lock(m_mutex);
         if (!m_queue.empty()) m_wake.notify_one();
     }
-    ~WritebackStarter() {
+    ~QueueWorker() {
         {
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
@@ -136,27 +135,44 @@ public:
     }
 
 private:
-    static constexpr size_t kFilesPerWake = 16;
+    static constexpr size_t kJobsPerWake = 16;
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;
-            // All that is queued at once, so the writer seldom finds the lock taken.
-            const std::deque<int> files = std::exchange(m_queue, {});
+            // All that is queued at once, so whoever queues seldom finds the lock taken.
+            std::deque<Job> jobs = std::exchange(m_queue, {});
             lock.unlock();
-            for (const int fd : files) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
-            }
+            for (Job& job : jobs) m_perform(job);
             lock.lock();
         }
     }
+    void (*m_perform)(Job&);
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<int> m_queue;
+    std::deque<Job> m_queue;
     std::thread m_worker;
     bool m_stopping = false;
+};
+
+// Starts the writeback of files: starting it can wait for the disk (blocks are placed then),
+// which the writer need not do. A failure here only leaves the work to the file's later sync.
+class WritebackStarter {
+public:
+    // Takes a descriptor of its own for the file, closed once its writeback is started.
+    void start(int fd) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own >= 0) m_queue.push(own);
+    }
+    void kick() { m_queue.kick(); }
+
+private:
+    static void perform(int& fd) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    QueueWorker<int> m_queue{&perform};
 };
 
 WritebackStarter& writeback() {
@@ -175,8 +191,8 @@ bool writeNew(const QByteArray& name, const QByteArray& bytes, int mode, int& fd
     return false;
 }
 
-// Writes the files staged for a commit on a thread of its own: nothing reads them before the
-// commit, which waits for them, so their creation and writing need not hold up the saver.
+// Writes the files staged for a commit: nothing reads them before the commit, which waits for
+// them, so their creation and writing need not hold up the saver.
 class StagedWriter {
 public:
     // The starter it hands files to outlives it.
@@ -184,35 +200,12 @@ public:
     std::shared_future<bool> write(const QString& path, QByteArray bytes) {
         Job job{QFile::encodeName(path), std::move(bytes), {}};
         std::shared_future<bool> written = job.written.get_future().share();
-        std::unique_lock lock(m_mutex);
-        if (!m_worker.joinable()) {
-            try {
-                m_worker = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                lock.unlock();
-                perform(job);  // no thread to be had: written here
-                return written;
-            }
-        }
-        m_queue.push_back(std::move(job));
-        if (m_queue.size() >= kFilesPerWake) m_wake.notify_one();
+        m_queue.push(std::move(job));
         return written;
     }
-    void kick() {
-        const std::lock_guard lock(m_mutex);
-        if (!m_queue.empty()) m_wake.notify_one();
-    }
-    ~StagedWriter() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_wake.notify_one();
-        }
-        if (m_worker.joinable()) m_worker.join();
-    }
+    void kick() { m_queue.kick(); }
 
 private:
-    static constexpr size_t kFilesPerWake = 16;
     struct Job {
         QByteArray name, bytes;
         std::promise<bool> written;
@@ -229,22 +222,7 @@ private:
         }
         job.written.set_value(written);
     }
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty()) return;
-            std::deque<Job> jobs = std::exchange(m_queue, {});
-            lock.unlock();
-            for (Job& job : jobs) perform(job);
-            lock.lock();
-        }
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_queue;
-    std::thread m_worker;
-    bool m_stopping = false;
+    QueueWorker<Job> m_queue{&perform};
 };
 
 StagedWriter& stagedWriter() {
