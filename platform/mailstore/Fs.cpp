@@ -230,104 +230,6 @@ StagedWriter& stagedWriter() {
     return writer;
 }
 
-// Files made ahead, without names, in the folders copies are saved to, on a thread of its own:
-// making a file's inode can cost more than writing it (ext4 without a journal passes over every
-// inode freed in the last minutes), and it need not hold up the saver, who writes a spare and
-// links it in under its name. An unused spare vanishes when closed, also after a crash.
-class SpareFiles {
-public:
-    // A nameless file in dir, open for writing with `mode`, or -1: none ready yet.
-    int take(const QString& dir, int mode) {
-        const std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_pools.begin(), m_pools.end(),
-                               [&](const Pool& p) { return p.dir == dir && p.mode == mode; });
-        if (it == m_pools.end()) {
-            if (m_pools.size() >= kFolders) {
-                for (const int fd : m_pools.front().fds) ::close(fd);
-                m_pools.pop_front();
-            }
-            m_pools.push_back({dir, QFile::encodeName(dir), mode, {}, false});
-            wake();
-            return -1;
-        }
-        if (it->fds.empty()) return -1;
-        const int fd = it->fds.front();
-        it->fds.pop_front();
-        if (it->fds.size() <= kSpares / 2) wake();
-        return fd;
-    }
-    ~SpareFiles() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_wake.notify_one();
-        }
-        if (m_worker.joinable()) m_worker.join();
-        for (const Pool& pool : m_pools)
-            for (const int fd : pool.fds) ::close(fd);
-    }
-
-private:
-    static constexpr size_t kSpares = 16;
-    static constexpr size_t kFolders = 4;
-    struct Pool {
-        QString dir;
-        QByteArray name;
-        int mode;
-        std::deque<int> fds;
-        bool unsupported;  // the folder's file system makes no nameless files
-    };
-    void wake() {
-        if (!m_worker.joinable()) {
-            try {
-                m_worker = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                return;  // no thread to be had: the saver makes its files itself
-            }
-        }
-        m_wake.notify_one();
-    }
-    // The first pool short of spares, or none.
-    Pool* wanting() {
-        for (Pool& pool : m_pools)
-            if (!pool.unsupported && pool.fds.size() < kSpares) return &pool;
-        return nullptr;
-    }
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || wanting(); });
-            if (m_stopping) return;
-            Pool& pool = *wanting();
-            const QByteArray name = pool.name;
-            const int mode = pool.mode;
-            lock.unlock();
-            const int fd = ::open(name.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
-            lock.lock();
-            // The pool may have gone meanwhile.
-            auto it = std::find_if(m_pools.begin(), m_pools.end(),
-                                   [&](const Pool& p) { return p.name == name && p.mode == mode; });
-            if (it == m_pools.end()) {
-                if (fd >= 0) ::close(fd);
-            } else if (fd < 0) {
-                it->unsupported = true;
-            } else {
-                it->fds.push_back(fd);
-            }
-        }
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Pool> m_pools;
-    std::thread m_worker;
-    bool m_stopping = false;
-};
-
-SpareFiles& spareFiles() {
-    static SpareFiles spares;
-    return spares;
-}
-
 // Gives a nameless file its name; fails with EEXIST when the name is taken.
 bool linkIn(int fd, const QByteArray& name) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -418,26 +320,9 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode, i
         }
         ::close(written);
     }
-    // A free name gets a spare file written whole; a failed write leaves no name behind.
-    int fd = spareFiles().take(dir, mode);
-    if (fd >= 0) {
-        if (!writeAll(fd, bytes)) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            fail(QStringLiteral("Cannot write"), path);
-        }
-        if (linkIn(fd, name)) {
-            writeback().start(fd);
-            folderNeedsSync(dir);
-            return {fd, path};
-        }
-        // Taken, or no way to name it here: the name is written as below.
-        ::close(fd);
-        fd = -1;
-    }
     // A free name is written in place: no link can name it yet, and a failed write takes it
     // away again.
+    int fd = -1;
     if (writeNew(name, bytes, mode, fd)) {
         writeback().start(fd);
         folderNeedsSync(dir);
