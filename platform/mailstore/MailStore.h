@@ -244,7 +244,8 @@ public:
     bool isLink() const;
     // The file name as a mail client shows it: control and bidirectional characters removed;
     // for a part without one, an attached message's subject with ".eml", any other part
-    // "Part " and its number in the tree with the extension of its type ("Part 1.2.png").
+    // "Part ", its number in the tree and the extension of its type (a PNG image second in the
+    // first multipart: number 1.2, extension ".png").
     QString fileName() const;
     QString displayName() const;  // the recorded display name, else the file name
     QString contentId() const;    // without angle brackets

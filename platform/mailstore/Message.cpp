@@ -145,7 +145,7 @@ void walk(GMimeObject* object, const QString& number, const QByteArray* relatedR
 }
 
 // The name a mail client shows for a part that has none: an attached message its subject with
-// ".eml", any other part its number with the extension of its type ("Part 1.2.png").
+// ".eml", any other part "Part ", its number in the tree and the extension of its type.
 QString shownNameOf(const FoundPart& part) {
     static const QMimeDatabase db;
     if (part.node.embeddedMessage) {
