@@ -230,6 +230,16 @@ StagedWriter& stagedWriter() {
     return writer;
 }
 
+// Whether files made in dir get nothing from it beyond the process's ids and umask: no group
+// from a set-group-ID folder, no inherited access list.
+bool inheritsNothing(const QString& dir) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & S_ISGID)) return false;
+    const ssize_t acl =
+        ::getxattr(QFile::encodeName(dir).constData(), "system.posix_acl_default", nullptr, 0);
+    return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
+}
+
 // Gives a nameless file its name; fails with EEXIST when the name is taken.
 bool linkIn(int fd, const QByteArray& name) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -335,14 +345,6 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode, i
     renameInto(file, path);
     folderNeedsSync(dir);
     return {file.fd, path};
-}
-
-bool inheritsNothing(const QString& dir) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & S_ISGID)) return false;
-    const ssize_t acl =
-        ::getxattr(QFile::encodeName(dir).constData(), "system.posix_acl_default", nullptr, 0);
-    return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
 }
 
 int writeNameless(const QString& dir, const QByteArray& bytes, int mode) {

@@ -32,9 +32,6 @@ OpenFile writeUnsynced(const QString& path, const QByteArray& bytes, int mode = 
 // A nameless file in dir holding bytes, open, or -1 where none can be made or dir passes
 // something on to its files.
 int writeNameless(const QString& dir, const QByteArray& bytes, int mode);
-// Whether files made in dir get nothing from it beyond the process's ids and umask: no group
-// from a set-group-ID folder, no inherited access list.
-bool inheritsNothing(const QString& dir);
 // A fresh file being written on the store's writer thread.
 struct StagedFile {
     QString path;  // empty: no file
